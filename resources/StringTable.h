@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QCoreApplication;
+
+// The application's default string table: every user-visible text is looked up with its English
+// wording as the key, and the Linux table replaces only the texts that name macOS things.
+namespace StringTable {
+
+// Loads the bundled table into the application; call once after the application object exists.
+void install(QCoreApplication& app);
+
+// The display text for an English key (the key itself when the table has no entry).
+QString localized(const char* english);
+
+} // namespace StringTable

@@ -1,0 +1,15 @@
+# Configures and builds the project into a build folder. Source it; call build_project DIR [cmake args].
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+build_jobs() {
+    nproc 2>/dev/null || echo 2
+}
+
+build_project() {
+    local dir=$1
+    shift
+    local werror=OFF
+    [ "${CI:-}" = "true" ] && werror=ON
+    cmake -S "$root" -B "$dir" -G Ninja -DBRISSELWAND_WERROR="$werror" "$@" >/dev/null
+    cmake --build "$dir" -j "$(build_jobs)"
+}
