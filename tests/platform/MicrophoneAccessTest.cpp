@@ -1,0 +1,22 @@
+#include "platform/MicrophoneAccess.h"
+
+#include "support/ScopedEnvironment.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using platform::MicrophoneAuthorization;
+
+TEST(MicrophoneAccess, GrantedWhileTheSoundServerTakesConnections) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("PULSE_SERVER"));
+    EXPECT_EQ(platform::microphoneAuthorization(), MicrophoneAuthorization::granted);
+    EXPECT_EQ(platform::requestMicrophoneAccess(), MicrophoneAuthorization::granted);
+}
+
+TEST(MicrophoneAccess, DeniedWhenNothingListens) {
+    const QTemporaryDir dir;
+    const ScopedEnvironment server("PULSE_SERVER",
+                                   ("unix:" + dir.filePath(QStringLiteral("native"))).toUtf8());
+    EXPECT_EQ(platform::microphoneAuthorization(), MicrophoneAuthorization::denied);
+    EXPECT_EQ(platform::requestMicrophoneAccess(), MicrophoneAuthorization::denied);
+}
