@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class MainWindowView;
+
+// The one ordinary window: onboarding, install and settings. Closing only hides it, so its
+// state survives until it is shown again; it can be dragged by its background.
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    MainWindow();
+
+    MainWindowView* view() const { return view_; }
+
+signals:
+    // The window is about to close (by its close button or by code).
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    MainWindowView* view_;
+};
