@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// A download that did not complete. Network faults (the connection, a timeout) are told apart
+// from the rest (the server's refusal, a bad file, a full disk).
+class ModelFetchError : public std::runtime_error {
+public:
+    enum class Kind { network, other };
+
+    ModelFetchError(Kind kind, const QString& description);
+
+    Kind kind() const { return m_kind; }
+    // A sentence for the user, in the user's language.
+    QString description() const { return m_description; }
+
+private:
+    Kind m_kind;
+    QString m_description;
+};
+
+// The download was cancelled.
+class ModelFetchCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "The download was cancelled."; }
+};
+
+// Fetches one model variant's file from the model hub into its variant folder:
+// <base>/models/<repository>/<variant>/ggml-<variant>.bin. The file arrives under a temporary
+// name and takes its real name only once complete and checked, so a partial file never looks
+// complete; a later fetch resumes the partial file where it stopped.
+class ModelFetcher : public QObject {
+    Q_OBJECT
+public:
+    using ProgressHandler = std::function<void(double fraction)>;
+    // Throws when the finished file is not a usable model (run off the main thread).
+    using FileCheck = std::function<void(const QString& file)>;
+
+    ModelFetcher(QString variant, QString baseFolder, QString repository, FileCheck check,
+                 QObject* parent = nullptr);
+    ~ModelFetcher() override;
+
+    // The hub's address: HF_ENDPOINT when set, else the public hub.
+    static QUrl endpoint();
+
+    QString variantFolder() const;
+    QString modelFile() const;
+    QString partialFile() const;
+
+    // Downloads the file; progress reports the completed fraction. Throws ModelFetchCancelled
+    // after cancel() and ModelFetchError on failure. One fetch per fetcher.
+    QCoro::Task<> fetch(ProgressHandler progress);
+
+    // Stops the transfer at once; the partial file stays for a later fetch.
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+
+private:
+    class Transfer;
+
+    QString m_variant;
+    QString m_baseFolder;
+    QString m_repository;
+    FileCheck m_check;
+    QNetworkAccessManager* m_network;
+    QPointer<QNetworkReply> m_reply;
+    bool m_cancelled = false;
+};
