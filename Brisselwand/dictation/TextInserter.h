@@ -1,0 +1,31 @@
+#pragma once
+
+#include "dictation/InsertOutcome.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+class Clipboard;
+}
+
+// Puts dictated text where the keyboard focus is: the text goes on the clipboard, a synthetic
+// Ctrl+V pastes it, and half a second later the previous clipboard comes back unless somebody
+// wrote to the clipboard meanwhile. Main thread only.
+namespace TextInserter {
+
+// One entry per clipboard item: every readable type with its bytes.
+using Snapshot = QList<QHash<QString, QByteArray>>;
+
+InsertOutcome insert(const QString& text);
+
+Snapshot snapshot(platform::Clipboard& clipboard);
+void restore(const Snapshot& snapshot, platform::Clipboard& clipboard);
+
+// Written with empty data beside every pasted text so clipboard managers leave it out.
+const QStringList& markerTypes();
+
+} // namespace TextInserter

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+namespace platform {
+
+// The desktop clipboard (the CLIPBOARD selection) as items of typed data with a change count.
+// X11 holds one item with many types. The count rises with every write, ours or another
+// client's; a write by another client is seen as soon as the count is read.
+class Clipboard : public QObject {
+    Q_OBJECT
+
+public:
+    // One item: its types (MIME types, or other type names) in order, each with its bytes.
+    using Item = QList<QPair<QString, QByteArray>>;
+
+    static Clipboard& shared();
+
+    quint64 changeCount();
+
+    // The items the clipboard holds now; types whose data cannot be read are left out.
+    QList<Item> items() const;
+    // Replaces the contents. X11 keeps one item: the types of several items are merged.
+    void write(const QList<Item>& items);
+    void clear();
+
+private:
+    explicit Clipboard(QObject* parent = nullptr);
+    void noteExternalOwner();
+
+    quint64 changeCount_ = 0;
+    unsigned long ownWindow_ = 0; // the selection owner after our last write; 0 when none
+    bool writing_ = false;
+};
+
+} // namespace platform
