@@ -1,0 +1,111 @@
+#include "speech/Compute.h"
+
+#include "speech/Kernels.h"
+
+#include <algorithm>
+#include <cblas.h>
+#include <cmath>
+#include <cstring>
+
+namespace speech {
+
+namespace {
+
+// From this many input rows on, expanding the weights once and multiplying with sgemm beats
+// reading them row by row for every input.
+constexpr std::int64_t gemmRows = 16;
+
+} // namespace
+
+Compute::Compute(int threads) : pool_(threads) {
+    openblas_set_num_threads(threads);
+}
+
+const float* Compute::floatWeights(const Tensor& weight) {
+    if (weight.type == TensorType::F32 &&
+        reinterpret_cast<std::uintptr_t>(weight.data) % alignof(float) == 0)
+        return reinterpret_cast<const float*>(weight.data);
+    const std::int64_t columns = weight.columns();
+    expanded_.resize(static_cast<std::size_t>(columns * weight.rows()));
+    float* out = expanded_.data();
+    pool_.parallelFor(weight.rows(), 16, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t r = begin; r < end; ++r)
+            kernels::dequantizeRow(weight.type, weight.row(r), out + r * columns, columns);
+    });
+    return out;
+}
+
+void Compute::linear(const Linear& layer, const float* x, std::int64_t rows, float* y) {
+    const Tensor& weight = *layer.weight;
+    const std::int64_t inputs = layer.inputs();
+    const std::int64_t outputs = layer.outputs();
+    if (rows >= gemmRows) {
+        const float* w = floatWeights(weight);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(rows),
+                    static_cast<int>(outputs), static_cast<int>(inputs), 1.0f, x,
+                    static_cast<int>(inputs), w, static_cast<int>(inputs), 0.0f, y,
+                    static_cast<int>(outputs));
+        if (!layer.bias.empty())
+            pool_.parallelFor(rows, 8, [&](std::int64_t begin, std::int64_t end) {
+                for (std::int64_t r = begin; r < end; ++r)
+                    for (std::int64_t o = 0; o < outputs; ++o)
+                        y[r * outputs + o] += layer.bias[static_cast<std::size_t>(o)];
+            });
+        return;
+    }
+    pool_.parallelFor(outputs, 64, [&](std::int64_t begin, std::int64_t end) {
+        thread_local std::vector<float> row;
+        row.resize(static_cast<std::size_t>(inputs));
+        for (std::int64_t o = begin; o < end; ++o) {
+            kernels::dequantizeRow(weight.type, weight.row(o), row.data(), inputs);
+            const float bias = layer.bias.empty() ? 0.0f : layer.bias[static_cast<std::size_t>(o)];
+            for (std::int64_t r = 0; r < rows; ++r)
+                y[r * outputs + o] = kernels::dot(row.data(), x + r * inputs, inputs) + bias;
+        }
+    });
+}
+
+void Compute::layerNorm(const LayerNorm& norm, const float* x, std::int64_t rows,
+                        std::int64_t width, float* y) {
+    pool_.parallelFor(rows, 16, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t r = begin; r < end; ++r) {
+            const float* in = x + r * width;
+            float* out = y + r * width;
+            double sum = 0.0;
+            for (std::int64_t i = 0; i < width; ++i)
+                sum += in[i];
+            const double mean = sum / static_cast<double>(width);
+            double squares = 0.0;
+            for (std::int64_t i = 0; i < width; ++i)
+                squares += (in[i] - mean) * (in[i] - mean);
+            const auto scale =
+                static_cast<float>(1.0 / std::sqrt(squares / static_cast<double>(width) + 1e-5));
+            const auto center = static_cast<float>(mean);
+            for (std::int64_t i = 0; i < width; ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                out[i] = (in[i] - center) * scale * norm.weight[k] + norm.bias[k];
+            }
+        }
+    });
+}
+
+void Compute::gelu(float* x, std::int64_t count) {
+    pool_.parallelFor(count, 4096, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t i = begin; i < end; ++i)
+            x[i] = 0.5f * x[i] * (1.0f + std::erf(x[i] * static_cast<float>(M_SQRT1_2)));
+    });
+}
+
+void softmax(float* values, std::int64_t n) {
+    const float maximum = *std::max_element(values, values + n);
+    double sum = 0.0;
+    for (std::int64_t i = 0; i < n; ++i) {
+        values[i] = std::exp(values[i] - maximum);
+        sum += values[i];
+    }
+    const auto inverse = static_cast<float>(1.0 / sum);
+    for (std::int64_t i = 0; i < n; ++i)
+        values[i] *= inverse;
+}
+
+} // namespace speech

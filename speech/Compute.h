@@ -1,0 +1,43 @@
+#pragma once
+
+// The arithmetic shared by the encoder and the decoder: linear layers, layer norms, GELU and
+// softmax, spread over the engine's threads.
+
+#include "speech/Model.h"
+#include "speech/ThreadPool.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace speech {
+
+class Compute {
+public:
+    explicit Compute(int threads);
+
+    ThreadPool& pool() { return pool_; }
+
+    // y[rows][outputs] = x[rows][inputs] W^T + b. Few rows read the weights in their own type,
+    // row by row (memory-bound); many rows expand the weights to floats once and use sgemm.
+    void linear(const Linear& layer, const float* x, std::int64_t rows, float* y);
+
+    // Row-wise layer norm (eps 1e-5) of x[rows][width] into y (may be x).
+    void layerNorm(const LayerNorm& norm, const float* x, std::int64_t rows, std::int64_t width,
+                   float* y);
+
+    // Exact (erf) GELU in place.
+    void gelu(float* x, std::int64_t count);
+
+    // Weight rows as floats: the tensor itself when it already is suitably aligned f32, else
+    // expanded into a buffer reused by the next call.
+    const float* floatWeights(const Tensor& weight);
+
+private:
+    ThreadPool pool_;
+    std::vector<float> expanded_;
+};
+
+// In-place softmax over n values; returns nothing, the values become probabilities.
+void softmax(float* values, std::int64_t n);
+
+} // namespace speech

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "speech/Compute.h"
+#include "speech/Model.h"
+
+#include <span>
+#include <vector>
+
+namespace speech {
+
+// The text decoder with its key/value caches. Cross-attention keys and values are computed once
+// per window (setAudio); self-attention keys and values accumulate as tokens are fed.
+class Decoder {
+public:
+    Decoder(const Model& model, Compute& compute);
+
+    // encoded: [1500][state], the encoder's output for the window being decoded.
+    void setAudio(const std::vector<float>& encoded);
+    // Forgets the fed tokens (position 0 again), keeping the audio.
+    void reset() { position_ = 0; }
+    std::int64_t position() const { return position_; }
+    std::int64_t capacity() const { return context_; }
+
+    // Feeds tokens at the next positions and returns the raw logits [nVocab] after the last.
+    // Throws std::invalid_argument for an unknown token id or a full context.
+    const std::vector<float>& feed(std::span<const int> tokens);
+
+private:
+    void selfAttention(std::size_t layer, std::int64_t count);
+    void crossAttention(std::size_t layer, std::int64_t count);
+    // out[i][head] = softmax(q[i][head] . keys) values, over `visible(i)` keys.
+    template <typename Visible>
+    void attend(const float* keys, const float* values, std::int64_t count, Visible visible);
+
+    const Model& model_;
+    Compute& compute_;
+    std::int64_t state_;
+    std::int64_t heads_;
+    std::int64_t context_;
+    std::int64_t audioFrames_;
+    std::int64_t position_ = 0;
+    std::vector<std::vector<float>> selfKeys_, selfValues_;   // [layer][context][state]
+    std::vector<std::vector<float>> crossKeys_, crossValues_; // [layer][1500][state]
+    std::vector<float> x_, normed_, q_, attended_, projected_, hidden_, logits_;
+    Linear logitProjection_;
+};
+
+} // namespace speech

@@ -1,0 +1,110 @@
+#include "speech/Encoder.h"
+
+#include "speech/LogMel.h"
+
+#include <cblas.h>
+#include <cmath>
+
+namespace speech {
+
+Encoder::Encoder(const Model& model, Compute& compute)
+    : model_(model)
+    , compute_(compute)
+    , frames_(model.hyperParameters().nAudioCtx)
+    , state_(model.hyperParameters().nAudioState) {}
+
+void Encoder::convolve(const Convolution& conv, const float* input, std::int64_t inChannels,
+                       std::int64_t inFrames, bool channelMajor, int stride,
+                       std::int64_t outChannels, float* output) {
+    const std::int64_t outFrames = inFrames / stride;
+    const std::int64_t width = inChannels * 3;
+    columns_.resize(static_cast<std::size_t>(outFrames * width));
+    float* columns = columns_.data();
+    compute_.pool().parallelFor(outFrames, 16, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t t = begin; t < end; ++t) {
+            float* row = columns + t * width;
+            for (std::int64_t c = 0; c < inChannels; ++c)
+                for (int k = 0; k < 3; ++k) {
+                    const std::int64_t source = t * stride + k - 1;
+                    const bool inside = source >= 0 && source < inFrames;
+                    row[c * 3 + k] = !inside        ? 0.0f
+                                     : channelMajor ? input[c * inFrames + source]
+                                                    : input[source * inChannels + c];
+                }
+        }
+    });
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(outFrames),
+                static_cast<int>(outChannels), static_cast<int>(width), 1.0f, columns,
+                static_cast<int>(width), conv.weight.data(), static_cast<int>(width), 0.0f, output,
+                static_cast<int>(outChannels));
+    compute_.pool().parallelFor(outFrames, 16, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t t = begin; t < end; ++t)
+            for (std::int64_t c = 0; c < outChannels; ++c)
+                output[t * outChannels + c] += conv.bias[static_cast<std::size_t>(c)];
+    });
+    compute_.gelu(output, outFrames * outChannels);
+}
+
+std::vector<float> Encoder::encode(const std::vector<float>& mel) {
+    const HyperParameters& h = model_.hyperParameters();
+    const std::int64_t size = frames_ * state_;
+    std::vector<float> first(static_cast<std::size_t>(LogMel::windowFrames * state_));
+    convolve(model_.conv1, mel.data(), h.nMels, LogMel::windowFrames, true, 1, state_,
+             first.data());
+    std::vector<float> x(static_cast<std::size_t>(size));
+    convolve(model_.conv2, first.data(), state_, LogMel::windowFrames, false, 2, state_, x.data());
+    first = {};
+    for (std::int64_t i = 0; i < size; ++i)
+        x[static_cast<std::size_t>(i)] += model_.audioPositions[static_cast<std::size_t>(i)];
+
+    normed_.resize(static_cast<std::size_t>(size));
+    hidden_.resize(static_cast<std::size_t>(4 * size));
+    for (const EncoderLayer& layer : model_.encoderLayers) {
+        compute_.layerNorm(layer.attentionNorm, x.data(), frames_, state_, normed_.data());
+        selfAttention(layer, normed_.data(), x.data());
+
+        compute_.layerNorm(layer.mlpNorm, x.data(), frames_, state_, normed_.data());
+        compute_.linear(layer.mlpUp, normed_.data(), frames_, hidden_.data());
+        compute_.gelu(hidden_.data(), 4 * size);
+        compute_.linear(layer.mlpDown, hidden_.data(), frames_, normed_.data());
+        for (std::int64_t i = 0; i < size; ++i)
+            x[static_cast<std::size_t>(i)] += normed_[static_cast<std::size_t>(i)];
+    }
+    compute_.layerNorm(model_.encoderNorm, x.data(), frames_, state_, x.data());
+    return x;
+}
+
+void Encoder::selfAttention(const EncoderLayer& layer, const float* normed, float* x) {
+    const auto size = static_cast<std::size_t>(frames_ * state_);
+    q_.resize(size);
+    k_.resize(size);
+    v_.resize(size);
+    attended_.resize(size);
+    scores_.resize(static_cast<std::size_t>(frames_ * frames_));
+    compute_.linear(layer.attention.query, normed, frames_, q_.data());
+    compute_.linear(layer.attention.key, normed, frames_, k_.data());
+    compute_.linear(layer.attention.value, normed, frames_, v_.data());
+
+    const std::int64_t heads = model_.hyperParameters().nAudioHead;
+    const std::int64_t headSize = state_ / heads;
+    const auto scale = static_cast<float>(1.0 / std::sqrt(static_cast<double>(headSize)));
+    const int n = static_cast<int>(frames_);
+    const int ld = static_cast<int>(state_);
+    for (std::int64_t head = 0; head < heads; ++head) {
+        const std::int64_t offset = head * headSize;
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, n, static_cast<int>(headSize),
+                    scale, q_.data() + offset, ld, k_.data() + offset, ld, 0.0f, scores_.data(), n);
+        compute_.pool().parallelFor(frames_, 16, [&](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t r = begin; r < end; ++r)
+                softmax(scores_.data() + r * frames_, frames_);
+        });
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, static_cast<int>(headSize), n,
+                    1.0f, scores_.data(), n, v_.data() + offset, ld, 0.0f,
+                    attended_.data() + offset, ld);
+    }
+    compute_.linear(layer.attention.out, attended_.data(), frames_, q_.data());
+    for (std::size_t i = 0; i < size; ++i)
+        x[i] += q_[i];
+}
+
+} // namespace speech

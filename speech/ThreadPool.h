@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace speech {
+
+// A fixed set of worker threads for data-parallel loops. The calling thread works too, so a
+// pool of one runs everything inline. Used from one thread at a time.
+class ThreadPool {
+public:
+    explicit ThreadPool(int threads);
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    int size() const { return static_cast<int>(workers_.size()) + 1; }
+
+    // Calls body(begin, end) over disjoint ranges covering [0, count), in parallel, and returns
+    // when all are done. Ranges hold at least `grain` items. body must not throw.
+    void parallelFor(std::int64_t count, std::int64_t grain,
+                     const std::function<void(std::int64_t, std::int64_t)>& body);
+
+private:
+    void work();
+    void runChunks();
+
+    std::vector<std::jthread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    std::uint64_t generation_ = 0;
+    int busy_ = 0;
+    bool stopping_ = false;
+
+    const std::function<void(std::int64_t, std::int64_t)>* body_ = nullptr;
+    std::int64_t count_ = 0;
+    std::int64_t chunk_ = 1;
+    std::atomic<std::int64_t> next_{0};
+};
+
+} // namespace speech
