@@ -34,10 +34,10 @@ public:
     const char* what() const noexcept override { return "The download was cancelled."; }
 };
 
-// Fetches one model variant's file from the model hub into its variant folder:
-// <base>/models/<repository>/<variant>/ggml-<variant>.bin. The file arrives under a temporary
-// name and takes its real name only once complete and checked, so a partial file never looks
-// complete; a later fetch resumes the partial file where it stopped.
+// Fetches one model file from the model hub's repository into a folder of the model store. The
+// file arrives under a temporary name and takes its real name only once complete and checked,
+// so a partial file never looks complete; a later fetch resumes the partial file where it
+// stopped.
 class ModelFetcher : public QObject {
     Q_OBJECT
 public:
@@ -45,14 +45,14 @@ public:
     // Throws when the finished file is not a usable model (run off the main thread).
     using FileCheck = std::function<void(const QString& file)>;
 
-    ModelFetcher(QString variant, QString baseFolder, QString repository, FileCheck check,
+    // Fetches <endpoint>/<repository>/resolve/main/<fileName> into <folder>/<fileName>.
+    ModelFetcher(QString repository, QString fileName, QString folder, FileCheck check,
                  QObject* parent = nullptr);
     ~ModelFetcher() override;
 
     // The hub's address: HF_ENDPOINT when set, else the public hub.
     static QUrl endpoint();
 
-    QString variantFolder() const;
     QString modelFile() const;
     QString partialFile() const;
 
@@ -67,9 +67,12 @@ public:
 private:
     class Transfer;
 
-    QString m_variant;
-    QString m_baseFolder;
+    // Checks the finished partial file off the main thread; a bad file is removed.
+    QCoro::Task<> checkFile();
+
     QString m_repository;
+    QString m_fileName;
+    QString m_folder;
     FileCheck m_check;
     QNetworkAccessManager* m_network;
     QPointer<QNetworkReply> m_reply;

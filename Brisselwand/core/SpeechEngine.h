@@ -13,19 +13,19 @@ struct SpeechEngineConfig {
     QString tokenizerFolder; // the model store's base folder
 };
 
-// How one recognition decodes. The transcription service passes fixed values.
+// How one recognition decodes (the transcription service passes its fixed values).
 struct DecodeSettings {
     std::optional<QString> language; // a language code; none: the engine detects it
     float temperature = 0.0f;
-    float temperatureIncrement = 0.2f;
-    int temperatureFallbackCount = 5;
-    int sampleLength = 224;
-    int topK = 5;
+    float temperatureIncrement = 0.0f; // added per fallback
+    int temperatureFallbackCount = 0;
+    int sampleLength = 0; // tokens per window at most
+    int topK = 0;
     bool suppressBlank = false;
-    float compressionRatioThreshold = 2.4f;
-    float logProbThreshold = -1.0f;
-    float firstTokenLogProbThreshold = -1.5f;
-    float noSpeechThreshold = 0.6f;
+    float compressionRatioThreshold = 0.0f;
+    float logProbThreshold = 0.0f;
+    float firstTokenLogProbThreshold = 0.0f;
+    float noSpeechThreshold = 0.0f;
 
     bool operator==(const DecodeSettings&) const = default;
 };

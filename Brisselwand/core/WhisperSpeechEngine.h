@@ -16,6 +16,9 @@ public:
     // speech::ModelFormatError for a damaged file, std::system_error when it cannot be read.
     static std::unique_ptr<SpeechEngine> open(const SpeechEngineConfig& config);
 
+    // Throws like open() when the file is not a model the engine can open.
+    static void checkModelFile(const QString& file);
+
     // The model file inside a variant folder.
     static QString modelFile(const QString& variantFolder);
 
