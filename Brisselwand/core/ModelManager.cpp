@@ -1,0 +1,159 @@
+#include "core/ModelManager.h"
+
+#include "core/AppSettings.h"
+#include "platform/PreferencesStore.h"
+#include "platform/StandardFolders.h"
+#include "platform/SystemResources.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr double bytesPerMB = 1'000'000.0;
+
+// Anything at the path counts, a file or a folder, also a symbolic link that leads nowhere.
+bool existsAt(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+ModelManager::ModelManager(AppSettings& settings, platform::PreferencesStore& preferences,
+                           QString baseFolder, QString legacyRoot)
+    : m_settings(settings)
+    , m_preferences(preferences)
+    , m_baseURL(std::move(baseFolder))
+    , m_legacyRoot(std::move(legacyRoot)) {
+    QDir().mkpath(m_baseURL);
+    migrateLegacyModels();
+    refreshStatuses();
+    repairSelection();
+}
+
+ModelManager& ModelManager::shared() {
+    static ModelManager manager(
+        AppSettings::shared(), platform::PreferencesStore::standard(),
+        platform::applicationSupportFolder() + QStringLiteral("/Brisselwand/Models"),
+        platform::documentsFolder() + QStringLiteral("/huggingface/models"));
+    return manager;
+}
+
+void ModelManager::setStatuses(const ModelStatuses& statuses) {
+    if (m_statuses != statuses) {
+        m_statuses = statuses;
+        emit statusesChanged();
+    }
+}
+
+void ModelManager::setStatus(const QString& id, const ModelStatus& status) {
+    m_statuses.insert(id, status);
+    emit statusesChanged();
+}
+
+ModelStatus ModelManager::status(const QString& id) const {
+    return m_statuses.value(id);
+}
+
+QString ModelManager::variantFolder(const ModelDefinition& model) const {
+    return m_baseURL + QStringLiteral("/models/") + QLatin1String(modelRepositoryId) +
+           QLatin1Char('/') + model.engineVariant;
+}
+
+QString ModelManager::modelFileName(const ModelDefinition& model) {
+    return QStringLiteral("ggml-") + model.engineVariant + QStringLiteral(".bin");
+}
+
+bool ModelManager::isComplete(const ModelDefinition& model) const {
+    const QDir folder(variantFolder(model));
+    const QString marker = folder.filePath(QLatin1String(completenessMarker));
+    if (existsAt(marker)) {
+        return true;
+    }
+    if (!existsAt(folder.filePath(modelFileName(model)))) {
+        return false;
+    }
+    QFile(marker).open(QIODevice::WriteOnly);
+    return true;
+}
+
+void ModelManager::refreshStatuses() {
+    for (const ModelDefinition& model : ModelDefinition::all()) {
+        const ModelStatus current = status(model.id);
+        if (current.is(ModelStatus::Case::downloading) ||
+            current.is(ModelStatus::Case::preparing)) {
+            continue;
+        }
+        if (isComplete(model)) {
+            setStatus(model.id, ModelStatus::ready());
+        } else if (!current.is(ModelStatus::Case::failed)) {
+            setStatus(model.id, ModelStatus::notDownloaded());
+        }
+    }
+}
+
+void ModelManager::repairSelection() {
+    const ModelStatus selected = status(m_settings.selectedModelId());
+    if (selected.is(ModelStatus::Case::downloading) || selected.is(ModelStatus::Case::preparing) ||
+        selected.is(ModelStatus::Case::ready)) {
+        return;
+    }
+    for (const ModelDefinition& model : ModelDefinition::all()) {
+        if (status(model.id).is(ModelStatus::Case::ready)) {
+            m_settings.setSelectedModelId(model.id);
+            return;
+        }
+    }
+}
+
+void ModelManager::migrateLegacyModels() {
+    const QString migratedKey = QStringLiteral("modelsMigrated");
+    if (!m_settings.hasLegacyInstall() || m_preferences.boolean(migratedKey)) {
+        return;
+    }
+    // Marked before anything moves: a migration that stops half-way is never retried.
+    m_preferences.set(migratedKey, true);
+    if (!existsAt(m_legacyRoot)) {
+        return;
+    }
+    for (const QString& name : {QString::fromLatin1(modelRepositoryId), QStringLiteral("openai")}) {
+        const QDir source(m_legacyRoot + QLatin1Char('/') + name);
+        if (!source.exists() || !source.isReadable()) {
+            continue;
+        }
+        const QDir target(m_baseURL + QStringLiteral("/models/") + name);
+        QDir().mkpath(target.path());
+        const QStringList entries = source.entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+        for (const QString& entry : entries) {
+            if (entry.startsWith(QLatin1Char('.')) || existsAt(target.filePath(entry))) {
+                continue;
+            }
+            QDir().rename(source.filePath(entry), target.filePath(entry));
+        }
+    }
+}
+
+double ModelManager::diskUsageMB() const {
+    if (!QFileInfo(m_baseURL).isDir()) {
+        return 0;
+    }
+    std::int64_t total = 0;
+    QDirIterator it(m_baseURL,
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!it.fileInfo().isDir() || it.fileInfo().isSymLink()) {
+            total += platform::allocatedBytes(path).value_or(0);
+        }
+    }
+    return static_cast<double>(total) / bytesPerMB;
+}
+
+double ModelManager::freeSpaceMB() const {
+    return static_cast<double>(platform::availableBytes(m_baseURL).value_or(0)) / bytesPerMB;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/ModelDefinition.h"
+#include "core/ModelStatus.h"
+
+#include <QObject>
+#include <QString>
+
+class AppSettings;
+
+namespace platform {
+class PreferencesStore;
+}
+
+// Knows, for every catalogue model, whether it is in the local model store and usable. Lives on
+// the main thread. Making it does the store's housekeeping: the one-time move of an earlier
+// version's models, the completeness check of every model and the repair of the selection.
+//
+// Store layout below `baseURL`: models/<modelRepositoryId>/<engineVariant>/ggml-<variant>.bin,
+// plus an empty completeness marker in each complete variant folder.
+class ModelManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(ModelStatuses statuses READ statuses WRITE setStatuses NOTIFY statusesChanged)
+
+public:
+    static constexpr const char completenessMarker[] = ".brisselwand-complete";
+
+    // `baseFolder` is the store; `legacyRoot` the earlier version's download folder. Creates the
+    // store folder, then migrates, refreshes the statuses and repairs the selection.
+    ModelManager(AppSettings& settings, platform::PreferencesStore& preferences, QString baseFolder,
+                 QString legacyRoot);
+
+    // The application's model store, $XDG_DATA_HOME/Brisselwand/Models, made on first use.
+    static ModelManager& shared();
+
+    ModelStatuses statuses() const { return m_statuses; }
+    // Notifies only when the map differs from the current one.
+    void setStatuses(const ModelStatuses& statuses);
+    // The model's status; `notDownloaded` for an id without an entry.
+    ModelStatus status(const QString& id) const;
+
+    QString baseURL() const { return m_baseURL; }
+    // Where the model's files live.
+    QString variantFolder(const ModelDefinition& model) const;
+    // The model file's name inside its variant folder.
+    static QString modelFileName(const ModelDefinition& model);
+
+    // True when the variant folder holds the marker, or else the model file (the marker is then
+    // written, so the answer stays true).
+    bool isComplete(const ModelDefinition& model) const;
+    // Recomputes every catalogue model's status from the disk; running downloads and
+    // preparations are left alone, and a failure stays until the files are complete.
+    void refreshStatuses();
+    // When the selected model is neither usable nor on its way, selects the first ready one.
+    void repairSelection();
+    // Moves the earlier version's model folders into the store, once per installation.
+    void migrateLegacyModels();
+
+    // Space the store takes on disk, in MB of 1,000,000 bytes; 0 when it cannot be read.
+    double diskUsageMB() const;
+    // Free space on the store's volume, in MB; 0 when the volume gives no figure.
+    double freeSpaceMB() const;
+
+signals:
+    void statusesChanged();
+
+private:
+    // Every update the manager makes itself notifies, even when the status stays the same.
+    void setStatus(const QString& id, const ModelStatus& status);
+
+    AppSettings& m_settings;
+    platform::PreferencesStore& m_preferences;
+    QString m_baseURL;
+    QString m_legacyRoot;
+    ModelStatuses m_statuses;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+
+class AppSettings;
+
+// Whether the application may record.
+enum class MicrophoneState { notDetermined, granted, denied };
+
+// Whether the application may type into other applications. `stale`: trusted once on this
+// machine, not now.
+enum class AccessibilityState { granted, missing, stale };
+
+// The two permissions the application depends on, polled for the life of the process so that a
+// change made outside the application shows without any action in it.
+class PermissionsManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(MicrophoneState microphone READ microphone NOTIFY microphoneChanged)
+    Q_PROPERTY(AccessibilityState accessibility READ accessibility NOTIFY accessibilityChanged)
+    Q_PROPERTY(bool accessibilityPromptShown READ accessibilityPromptShown NOTIFY
+                   accessibilityPromptShownChanged)
+
+public:
+    static constexpr std::chrono::milliseconds defaultPollInterval{1500};
+
+    // Polls once at once, then every `pollInterval` until the object goes.
+    explicit PermissionsManager(AppSettings& settings,
+                                std::chrono::milliseconds pollInterval = defaultPollInterval);
+
+    // The application's permission state, made on first use.
+    static PermissionsManager& shared();
+
+    MicrophoneState microphone() const { return m_microphone; }
+    AccessibilityState accessibility() const { return m_accessibility; }
+    // Whether trust was asked for during this run.
+    bool accessibilityPromptShown() const { return m_accessibilityPromptShown; }
+
+    // Reads both permissions now; each state notifies only when it changes. The first time the
+    // application is trusted, that is remembered in the settings.
+    void refresh();
+
+    // While trust is missing, the first request of a run is recorded as the prompt (X11 has no
+    // prompt to show); every other request opens the accessibility settings page.
+    void requestAccessibility();
+
+signals:
+    void microphoneChanged();
+    void accessibilityChanged();
+    void accessibilityPromptShownChanged();
+
+private:
+    AppSettings& m_settings;
+    MicrophoneState m_microphone = MicrophoneState::notDetermined;
+    AccessibilityState m_accessibility = AccessibilityState::missing;
+    bool m_accessibilityPromptShown = false;
+    QTimer m_timer;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// Figures about the machine and its disks.
+namespace platform {
+
+// The installed physical memory in bytes.
+std::uint64_t physicalMemoryBytes();
+
+// The space available to this user on the volume holding `path`, in bytes; nothing when the
+// volume gives no figure.
+std::optional<std::int64_t> availableBytes(const QString& path);
+
+// The space the file at `path` occupies on disk (its allocated blocks, not its length), without
+// following a symbolic link; nothing when it cannot be read.
+std::optional<std::int64_t> allocatedBytes(const QString& path);
+
+} // namespace platform

@@ -1,0 +1,77 @@
+#include <QDirIterator>
+#include <QFile>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Keys the table translates for code that other parts of the application are still to bring.
+// Each leaves this list when its code lands.
+const QStringList expectedToCome{
+    QStringLiteral("Copied — press ⌘V"),
+    QStringLiteral("Turn on Brisselwand in System Settings"),
+    QStringLiteral("macOS blocks typing there. The text is in History"),
+    QStringLiteral("⌘"),
+    QStringLiteral("⌥"),
+    QStringLiteral("⌃"),
+    QStringLiteral("⇧"),
+};
+
+// The keys of the Linux string table that carry a translation.
+QStringList translatedKeys() {
+    QFile file(QStringLiteral(BRISSELWAND_SOURCE_DIR "/resources/strings/brisselwand_en.ts"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QXmlStreamReader xml(&file);
+    QStringList keys;
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation") && !xml.readElementText().isEmpty()) {
+            keys.append(source);
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return keys;
+}
+
+// Every source file of the application, concatenated.
+QString applicationSources() {
+    QString all;
+    QDirIterator it(QStringLiteral(BRISSELWAND_SOURCE_DIR "/Brisselwand"),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly)) {
+            all += QString::fromUtf8(file.readAll());
+        }
+    }
+    return all;
+}
+
+QString asStringLiteral(QString text) {
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+TEST(StringTable, EveryTranslatedKeyIsATextOfTheCode) {
+    const QStringList keys = translatedKeys();
+    ASSERT_FALSE(keys.isEmpty());
+    const QString sources = applicationSources();
+    for (const QString& key : keys) {
+        if (expectedToCome.contains(key)) {
+            continue;
+        }
+        EXPECT_TRUE(sources.contains(asStringLiteral(key)))
+            << "the table translates \"" << key.toStdString() << "\", which no code shows";
+    }
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#include "platform/FileManager.h"
+
+#include "support/UrlRecorder.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stands in for the file manager on the session bus and records what it was asked to show.
+class FileManagerService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+
+public slots:
+    void ShowItems(const QStringList& uris, const QString& startupId) {
+        Q_UNUSED(startupId);
+        shown += uris;
+    }
+};
+
+TEST(FileManager, AsksTheFileManagerToSelectTheItem) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    FileManagerService service;
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &service,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    UrlRecorder fallback({QStringLiteral("file")});
+
+    const QTemporaryDir dir;
+    const QString item = dir.filePath(QStringLiteral("with space.bin"));
+    platform::revealInFileManager(item);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !service.shown.isEmpty(); }, 10000));
+    EXPECT_EQ(service.shown, QStringList{QUrl::fromLocalFile(item).toString()});
+    EXPECT_TRUE(fallback.opened.isEmpty());
+
+    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+}
+
+TEST(FileManager, OpensTheFolderWhenNoFileManagerAnswers) {
+    UrlRecorder fallback({QStringLiteral("file")});
+    const QTemporaryDir dir;
+    platform::revealInFileManager(dir.filePath(QStringLiteral("model.bin")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fallback.opened.isEmpty(); }, 10000));
+    EXPECT_EQ(fallback.opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
+}
+
+} // namespace
+
+#include "FileManagerTest.moc"
