@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// A paragraph of secondary text with generous line spacing, wrapped to the width it is given
+// and as tall as its lines need.
+class BodyText : public QWidget {
+    Q_OBJECT
+public:
+    BodyText(const QString& text, qreal size, QWidget* parent = nullptr);
+
+    const QString& text() const { return m_text; }
+    void setText(const QString& text);
+
+    // Extra space between lines, on top of the font's own line height.
+    qreal lineGap() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Lays the text out at width, hands the finished layout to draw and returns its height.
+    template <typename Draw> qreal layOut(qreal width, Draw&& draw) const;
+
+    QString m_text;
+    qreal m_size;
+};

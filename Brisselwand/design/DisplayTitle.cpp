@@ -1,0 +1,76 @@
+#include "design/DisplayTitle.h"
+
+#include "design/Geist.h"
+#include "design/Palette.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <cmath>
+
+namespace {
+
+constexpr qreal kerningPerSize = -0.03;
+
+}
+
+DisplayTitle::DisplayTitle(const QString& line1, const QString& line2, qreal size,
+                           Qt::Alignment alignment, QWidget* parent)
+    : QWidget(parent)
+    , m_line1(line1)
+    , m_line2(line2)
+    , m_size(size)
+    , m_alignment(alignment) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QFont DisplayTitle::lineFont(qreal fontSize) {
+    return Geist::font(Geist::Face::light, fontSize, kerningPerSize * fontSize);
+}
+
+qreal DisplayTitle::naturalWidth(qreal fontSize) const {
+    const QFontMetricsF metrics(lineFont(fontSize));
+    return std::max(metrics.horizontalAdvance(m_line1), metrics.horizontalAdvance(m_line2));
+}
+
+qreal DisplayTitle::fontSizeForWidth(qreal width) const {
+    for (const qreal scale : candidateScales) {
+        if (naturalWidth(m_size * scale) <= width) {
+            return m_size * scale;
+        }
+    }
+    return m_size * candidateScales.back();
+}
+
+int DisplayTitle::heightAt(qreal fontSize) const {
+    return static_cast<int>(std::ceil(2 * QFontMetricsF(lineFont(fontSize)).height()));
+}
+
+QSize DisplayTitle::sizeHint() const {
+    return {static_cast<int>(std::ceil(naturalWidth(m_size))), heightAt(m_size)};
+}
+
+QSize DisplayTitle::minimumSizeHint() const {
+    return {0, heightAt(m_size * candidateScales.back())};
+}
+
+int DisplayTitle::heightForWidth(int width) const {
+    return heightAt(fontSizeForWidth(width));
+}
+
+void DisplayTitle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const qreal fontSize = fontSizeForWidth(width());
+    painter.setFont(lineFont(fontSize));
+    const qreal lineHeight = QFontMetricsF(painter.font()).height();
+    const Qt::Alignment horizontal =
+        m_alignment & Qt::AlignHCenter ? Qt::AlignHCenter : Qt::AlignLeading;
+    const auto flags = static_cast<int>(QStyle::visualAlignment(layoutDirection(), horizontal) |
+                                        Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip);
+    painter.setPen(Palette::text());
+    painter.drawText(QRectF(0, 0, width(), lineHeight), flags, m_line1);
+    painter.setPen(Palette::textTertiary());
+    painter.drawText(QRectF(0, lineHeight, width(), lineHeight), flags, m_line2);
+}

@@ -1,0 +1,14 @@
+#include "design/Hairline.h"
+
+#include "design/Palette.h"
+
+#include <QPainter>
+
+Hairline::Hairline(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(1);
+}
+
+void Hairline::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Palette::hairline());
+}

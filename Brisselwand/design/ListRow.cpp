@@ -1,0 +1,77 @@
+#include "design/ListRow.h"
+
+#include "design/Geist.h"
+#include "design/Hairline.h"
+#include "design/Palette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int itemSpacing = 16;
+constexpr int verticalMargin = 12;
+constexpr int numberColumnWidth = 32;
+constexpr qreal numberFontSize = 11;
+constexpr qreal numberLetterSpacing = 0.6;
+constexpr qreal titleFontSize = 15;
+constexpr qreal detailFontSize = 13;
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+ListRow::ListRow(std::optional<QString> number, const QString& title, std::optional<QString> detail,
+                 qreal minHeight, const QList<QWidget*>& accessories, QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new Hairline(this));
+
+    auto* content = new QWidget(this);
+    content->setMinimumHeight(std::max(0, static_cast<int>(std::ceil(minHeight)) - 1));
+    column->addWidget(content);
+
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(0, verticalMargin, 0, verticalMargin);
+    line->setSpacing(itemSpacing);
+
+    if (number) {
+        QLabel* numberLabel = makeLabel(
+            *number, Geist::font(Geist::Face::monoRegular, numberFontSize, numberLetterSpacing),
+            Palette::textSecondary(), content);
+        numberLabel->setFixedWidth(numberColumnWidth);
+        numberLabel->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        line->addWidget(numberLabel, 0, Qt::AlignVCenter);
+    }
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    m_title =
+        makeLabel(title, Geist::font(Geist::Face::medium, titleFontSize), Palette::text(), content);
+    m_title->setWordWrap(true);
+    texts->addWidget(m_title);
+    if (detail) {
+        m_detail = makeLabel(*detail, Geist::font(Geist::Face::regular, detailFontSize),
+                             Palette::textSecondary(), content);
+        m_detail->setWordWrap(true);
+        texts->addWidget(m_detail);
+    }
+    // The texts take the width first; the accessories keep their natural size at the end.
+    line->addLayout(texts, 1);
+    for (QWidget* accessory : accessories) {
+        line->addWidget(accessory, 0, Qt::AlignVCenter);
+    }
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}

@@ -1,0 +1,114 @@
+#include "Rendering.h"
+#include "design/CapsuleGlyph.h"
+#include "design/Hairline.h"
+#include "design/ListRow.h"
+#include "design/Palette.h"
+#include "design/StatusDot.h"
+#include "design/ThinProgress.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <limits>
+
+TEST(ThinProgress, FillsTheShareOfTheTrackWithinZeroToOne) {
+    const QColor base = Palette::background();
+    const QColor track = over(Palette::border(), base);
+    const QColor fill = Palette::green();
+    struct Case {
+        double fraction;
+        bool leadingFilled;
+        bool trailingFilled;
+    };
+    for (const Case& c :
+         {Case{0, false, false}, Case{0.5, true, false}, Case{1.3, true, true},
+          Case{-0.2, false, false}, Case{std::numeric_limits<double>::quiet_NaN(), true, true}}) {
+        ThinProgress bar(c.fraction, fill);
+        bar.resize(200, 2);
+        EXPECT_EQ(bar.height(), 2);
+        const QImage image = renderOver(bar, base);
+        for (const auto& [x, filled] :
+             {std::pair{2, c.leadingFilled}, std::pair{98, c.leadingFilled},
+              std::pair{102, c.trailingFilled}, std::pair{197, c.trailingFilled}}) {
+            EXPECT_TRUE(near(image.pixelColor(x, 1), filled ? fill : track))
+                << c.fraction << " at " << x << ": " << describe(image.pixelColor(x, 1));
+        }
+        EXPECT_FALSE(std::isnan(ThinProgress::filledFraction(c.fraction)));
+    }
+}
+
+TEST(Hairline, IsOnePixelOfTheHairlineColourAcrossTheOfferedWidth) {
+    QWidget container;
+    auto* layout = new QVBoxLayout(&container);
+    layout->setContentsMargins(20, 0, 20, 0);
+    auto* line = new Hairline;
+    layout->addWidget(line);
+    container.resize(200, 10);
+    layout->activate();
+    EXPECT_EQ(line->geometry(), QRect(20, line->y(), 160, 1));
+    const QImage image = renderOver(*line, Palette::background());
+    EXPECT_TRUE(near(image.pixelColor(80, 0), over(Palette::hairline(), Palette::background())));
+}
+
+TEST(ListRow, KeepsItsMinimumHeightAndDropsAbsentColumns) {
+    QWidget accessory;
+    accessory.setFixedSize(40, 20);
+    ListRow row(std::nullopt, QStringLiteral("Launch at login"), std::nullopt, 52, {&accessory});
+    row.resize(400, row.sizeHint().height());
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row.height(), 52);
+    EXPECT_EQ(row.titleLabel()->mapTo(&row, QPoint()).x(), 0);
+    EXPECT_EQ(row.detailLabel(), nullptr);
+    EXPECT_EQ(accessory.mapTo(&row, QPoint()).x() + accessory.width(), 400);
+    const int accessoryMiddle = accessory.mapTo(&row, QPoint()).y() + 10;
+    EXPECT_NEAR(accessoryMiddle, 1 + 51 / 2, 1);
+    row.hide();
+
+    ListRow numbered(QStringLiteral("01"), QStringLiteral("Model"), QStringLiteral("Detail"), 52);
+    numbered.resize(400, numbered.sizeHint().height());
+    numbered.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(numbered.titleLabel()->mapTo(&numbered, QPoint()).x(), 32 + 16);
+    ASSERT_NE(numbered.detailLabel(), nullptr);
+    EXPECT_GT(numbered.detailLabel()->y(), numbered.titleLabel()->y());
+    accessory.setParent(nullptr);
+}
+
+TEST(ListRow, ALongTitleWrapsAndTheRowGrows) {
+    ListRow row(std::nullopt, QStringLiteral("A title far too long for one line ").repeated(4),
+                std::nullopt, 52);
+    row.setFixedWidth(300);
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(row.heightForWidth(300) > 0 ? row.heightForWidth(300) : row.sizeHint().height(), 52);
+}
+
+TEST(StatusDot, PulsesOnlyWhenAskedAndOnceShown) {
+    StatusDot steady(Palette::green(), false, 10);
+    StatusDot pulsing(Palette::red(), true, 10);
+    EXPECT_EQ(steady.size(), QSize(10, 10));
+    EXPECT_FALSE(pulsing.isDim()); // not on screen yet
+    steady.show();
+    pulsing.show();
+    EXPECT_FALSE(steady.isDim());
+    EXPECT_TRUE(pulsing.isDim());
+    EXPECT_DOUBLE_EQ(steady.opacity(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pulsing.opacity() < 0.9; }, 5000));
+    const QImage image = renderOver(steady, Palette::background());
+    EXPECT_TRUE(near(image.pixelColor(5, 5), Palette::green()));
+}
+
+TEST(CapsuleGlyph, DrawsItsBarsAndOutlineInsideTwentyTwoByFourteen) {
+    const QColor base = Palette::background();
+    CapsuleGlyph glyph(Palette::text());
+    EXPECT_EQ(glyph.size(), QSize(22, 14));
+    const QImage image = renderOver(glyph, base);
+    const auto lit = [&](int x, int y) { return image.pixelColor(x, y).red() > 120; };
+    EXPECT_TRUE(lit(11, 0));  // outline top, inside the bounds
+    EXPECT_TRUE(lit(11, 13)); // outline bottom
+    EXPECT_TRUE(lit(11, 5));  // the tall middle bar
+    EXPECT_FALSE(lit(11, 3)); // between the outline and the bar
+    EXPECT_FALSE(lit(0, 0));  // the rounded ends leave the corners empty
+}

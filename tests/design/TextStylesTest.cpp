@@ -1,0 +1,67 @@
+#include "Rendering.h"
+#include "design/BodyText.h"
+#include "design/DisplayTitle.h"
+#include "design/Eyebrow.h"
+#include "design/Palette.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+TEST(Eyebrow, UpperCasesWithoutTheLocale) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    const Eyebrow eyebrow(QStringLiteral("Settings"), QStringLiteral("live"), Palette::green());
+    QLocale::setDefault(previous);
+    EXPECT_EQ(eyebrow.displayText(), QStringLiteral("SETTINGS"));
+    EXPECT_EQ(eyebrow.displayFlag(), QStringLiteral("LIVE"));
+}
+
+TEST(Eyebrow, OnlyTheFlagTakesTheFlagColour) {
+    const QColor base = Palette::background();
+    Eyebrow plain(QStringLiteral("Model"));
+    Eyebrow flagged(QStringLiteral("Model"), QStringLiteral("Ready"), Palette::green());
+    EXPECT_GT(flagged.sizeHint().width(), plain.sizeHint().width());
+    const QImage image = renderOver(flagged, base);
+    const int headingEnd = plain.sizeHint().width();
+    const auto greenish = [&](int fromX, int toX) {
+        for (int x = fromX; x < toX; ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.green() > 2 * pixel.red() && pixel.green() > 60) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(greenish(0, headingEnd));
+    EXPECT_TRUE(greenish(headingEnd, image.width()));
+}
+
+// The first candidate whose width fits is shown; at one pixel less the next one is.
+TEST(DisplayTitle, PicksTheFirstCandidateSizeThatFits) {
+    const DisplayTitle title(QStringLiteral("Dictate anywhere."),
+                             QStringLiteral("Right where you type."), 40);
+    const std::array expected{40.0, 34.0, 28.8, 24.0};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const qreal threshold = title.naturalWidth(expected[i]);
+        EXPECT_DOUBLE_EQ(title.fontSizeForWidth(threshold), expected[i]);
+        EXPECT_DOUBLE_EQ(title.fontSizeForWidth(std::ceil(threshold) + 1), expected[i]);
+        const qreal below = i + 1 < expected.size() ? expected[i + 1] : expected.back();
+        EXPECT_DOUBLE_EQ(title.fontSizeForWidth(threshold - 0.5), below) << expected[i];
+    }
+    EXPECT_DOUBLE_EQ(title.fontSizeForWidth(10), 24.0);
+    EXPECT_LT(title.heightForWidth(100), title.heightForWidth(1000));
+}
+
+TEST(BodyText, SpacesLinesBeyondTheFontsLineHeight) {
+    const QString text = QStringLiteral("word ").repeated(40);
+    BodyText body(text, 15);
+    EXPECT_DOUBLE_EQ(body.lineGap(), 4.5);
+    const int oneLine = BodyText(QStringLiteral("word"), 15).heightForWidth(400);
+    const int wrapped = body.heightForWidth(200);
+    const int lines =
+        static_cast<int>(std::round((wrapped + body.lineGap()) / (oneLine + body.lineGap())));
+    EXPECT_GT(lines, 2);
+    EXPECT_NEAR(wrapped, lines * oneLine + (lines - 1) * body.lineGap(), lines);
+}
