@@ -1,5 +1,6 @@
 #include "design/CapsuleGlyph.h"
 
+#include "design/AccessibilityHidden.h"
 #include "design/ContinuousShape.h"
 
 #include <QPainter>
@@ -18,6 +19,7 @@ constexpr std::array barHeights{3.0, 6.0, 4.0};
 
 CapsuleGlyph::CapsuleGlyph(const QColor& color, QWidget* parent) : QWidget(parent), m_color(color) {
     setFixedSize(glyphWidth, glyphHeight);
+    hideFromAccessibility(*this);
 }
 
 QSize CapsuleGlyph::sizeHint() const {

@@ -1,5 +1,7 @@
 #include "design/Grain.h"
 
+#include "design/AccessibilityHidden.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -13,6 +15,7 @@ constexpr qreal grainOpacity = 0.06;
 
 Grain::Grain(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    hideFromAccessibility(*this);
     if (parent) {
         setGeometry(parent->rect());
         parent->installEventFilter(this);

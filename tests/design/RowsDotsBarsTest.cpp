@@ -6,6 +6,7 @@
 #include "design/StatusDot.h"
 #include "design/ThinProgress.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -77,12 +78,24 @@ TEST(ListRow, KeepsItsMinimumHeightAndDropsAbsentColumns) {
 }
 
 TEST(ListRow, ALongTitleWrapsAndTheRowGrows) {
-    ListRow row(std::nullopt, QStringLiteral("A title far too long for one line ").repeated(4),
-                std::nullopt, 52);
-    row.setFixedWidth(300);
-    row.show();
+    QWidget list;
+    auto* layout = new QVBoxLayout(&list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* accessory = new QWidget;
+    accessory->setFixedSize(40, 20);
+    auto* row =
+        new ListRow(std::nullopt, QStringLiteral("A title far too long for one line ").repeated(4),
+                    std::nullopt, 52, {accessory});
+    layout->addWidget(row);
+    layout->addStretch();
+    list.resize(300, 600);
+    list.show();
     QCoreApplication::processEvents();
-    EXPECT_GT(row.heightForWidth(300) > 0 ? row.heightForWidth(300) : row.sizeHint().height(), 52);
+    const int lineHeight = QFontMetrics(row->titleLabel()->font()).height();
+    EXPECT_GE(row->titleLabel()->height(), 3 * lineHeight);
+    EXPECT_GT(row->height(), 52);
+    EXPECT_EQ(accessory->width(), 40);
+    EXPECT_NEAR(accessory->mapTo(row, QPoint()).y() + 10, 1 + (row->height() - 1) / 2, 1);
 }
 
 TEST(StatusDot, PulsesOnlyWhenAskedAndOnceShown) {
@@ -104,6 +117,9 @@ TEST(CapsuleGlyph, DrawsItsBarsAndOutlineInsideTwentyTwoByFourteen) {
     const QColor base = Palette::background();
     CapsuleGlyph glyph(Palette::text());
     EXPECT_EQ(glyph.size(), QSize(22, 14));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&glyph);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_TRUE(accessible->state().invisible); // screen readers skip it
     const QImage image = renderOver(glyph, base);
     const auto lit = [&](int x, int y) { return image.pixelColor(x, y).red() > 120; };
     EXPECT_TRUE(lit(11, 0));  // outline top, inside the bounds
