@@ -90,6 +90,8 @@ TEST_F(AppSettingsTest, ReadRulesFollowTheStoredType) {
         {"unloadAfterMinutes", std::int64_t{0}, unload, qint64{0}},
         {"unloadAfterMinutes", 30.0, unload, qint64{30}},
         {"unloadAfterMinutes", 2.5, unload, qint64{10}},
+        {"unloadAfterMinutes", 1e30, unload, qint64{10}},
+        {"unloadAfterMinutes", std::int64_t{-5}, unload, qint64{-5}},
         {"unloadAfterMinutes", QStringLiteral("30"), unload, qint64{10}},
         {"streamTranscription", std::int64_t{1}, stream, true},
         {"streamTranscription", QStringLiteral("nonsense"), stream, false},
