@@ -101,22 +101,23 @@ public:
     }
 
     void attach(QNetworkReply* reply) {
-        QObject::connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl& to) {
-            if (isSafeSource(reply->url().resolved(to))) {
-                emit reply->redirectAllowed();
-            } else {
-                insecureRedirect = true;
-                reply->abort();
-            }
-        });
+        QObject::connect(reply, &QNetworkReply::redirected, &m_receiver,
+                         [this, reply](const QUrl& to) {
+                             if (isSafeSource(reply->url().resolved(to))) {
+                                 emit reply->redirectAllowed();
+                             } else {
+                                 insecureRedirect = true;
+                                 reply->abort();
+                             }
+                         });
         // Every answer's head (a redirect's too) arrives before its body.
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_receiver, [this, reply] {
             status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             accept(reply);
         });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply,
+        QObject::connect(reply, &QNetworkReply::readyRead, &m_receiver,
                          [this, reply] { receive(reply); });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &m_receiver,
                          [this](qint64 received, qint64 total) {
                              if (m_accepted && total > 0) {
                                  m_progress(double(offset + received) / double(offset + total));
@@ -162,6 +163,8 @@ private:
     QFile& m_file;
     const ProgressHandler& m_progress;
     bool m_accepted = false;
+    // Receives the reply's signals for as long as this transfer exists.
+    QObject m_receiver;
 };
 
 ModelFetcher::ModelFetcher(QString repository, QString fileName, QString folder, FileCheck check,

@@ -54,10 +54,11 @@ private:
     void sendStatus(QTcpSocket* socket, const QByteArray& status,
                     const QByteArray& extraHeaders = {});
 
-    QTcpServer m_server;
     QHash<QString, QByteArray> m_files;     // by name
     QHash<QString, QString> m_repositories; // name -> repository
     QHash<QTcpSocket*, QByteArray> m_pending;
     QList<Request> m_requests;
     Fault m_fault = Fault::none;
+    // Last: its connections, which still report to the fields above, close first.
+    QTcpServer m_server;
 };
