@@ -18,7 +18,8 @@ constexpr std::int64_t gemmRows = 16;
 } // namespace
 
 Compute::Compute(int threads) : pool_(threads) {
-    openblas_set_num_threads(threads);
+    // Products are split over our own threads; OpenBLAS's would multiply them.
+    openblas_set_num_threads(1);
 }
 
 const float* Compute::floatWeights(const Tensor& weight) {
@@ -40,11 +41,7 @@ void Compute::linear(const Linear& layer, const float* x, std::int64_t rows, flo
     const std::int64_t inputs = layer.inputs();
     const std::int64_t outputs = layer.outputs();
     if (rows >= gemmRows) {
-        const float* w = floatWeights(weight);
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(rows),
-                    static_cast<int>(outputs), static_cast<int>(inputs), 1.0f, x,
-                    static_cast<int>(inputs), w, static_cast<int>(inputs), 0.0f, y,
-                    static_cast<int>(outputs));
+        multiplyTransposed(x, rows, inputs, floatWeights(weight), outputs, y);
         if (!layer.bias.empty())
             pool_.parallelFor(rows, 8, [&](std::int64_t begin, std::int64_t end) {
                 for (std::int64_t r = begin; r < end; ++r)
@@ -62,6 +59,21 @@ void Compute::linear(const Linear& layer, const float* x, std::int64_t rows, flo
             for (std::int64_t r = 0; r < rows; ++r)
                 y[r * outputs + o] = kernels::dot(row.data(), x + r * inputs, inputs) + bias;
         }
+    });
+}
+
+void Compute::multiplyTransposed(const float* a, std::int64_t m, std::int64_t k, const float* b,
+                                 std::int64_t n, float* c) {
+    // Slices of whole vector widths keep the kernels on their fast path.
+    constexpr std::int64_t columnStep = 32;
+    const std::int64_t slices = (n + columnStep - 1) / columnStep;
+    pool_.parallelFor(slices, 1, [&](std::int64_t begin, std::int64_t end) {
+        const std::int64_t first = begin * columnStep;
+        const std::int64_t last = std::min(end * columnStep, n);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(m),
+                    static_cast<int>(last - first), static_cast<int>(k), 1.0f, a,
+                    static_cast<int>(k), b + first * k, static_cast<int>(k), 0.0f, c + first,
+                    static_cast<int>(n));
     });
 }
 

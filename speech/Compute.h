@@ -25,6 +25,12 @@ public:
     void layerNorm(const LayerNorm& norm, const float* x, std::int64_t rows, std::int64_t width,
                    float* y);
 
+    // c[m][n] = a[m][k] b[n][k]^T, row-major, spread over the threads by columns of c. Each
+    // thread runs a single-threaded sgemm on its slice: OpenBLAS's own threads would compete
+    // with ours.
+    void multiplyTransposed(const float* a, std::int64_t m, std::int64_t k, const float* b,
+                            std::int64_t n, float* c);
+
     // Exact (erf) GELU in place.
     void gelu(float* x, std::int64_t count);
 

@@ -33,10 +33,7 @@ void Encoder::convolve(const Convolution& conv, const float* input, std::int64_t
                 }
         }
     });
-    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(outFrames),
-                static_cast<int>(outChannels), static_cast<int>(width), 1.0f, columns,
-                static_cast<int>(width), conv.weight.data(), static_cast<int>(width), 0.0f, output,
-                static_cast<int>(outChannels));
+    compute_.multiplyTransposed(columns, outFrames, width, conv.weight.data(), outChannels, output);
     compute_.pool().parallelFor(outFrames, 16, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t t = begin; t < end; ++t)
             for (std::int64_t c = 0; c < outChannels; ++c)
@@ -80,28 +77,36 @@ void Encoder::selfAttention(const EncoderLayer& layer, const float* normed, floa
     k_.resize(size);
     v_.resize(size);
     attended_.resize(size);
-    scores_.resize(static_cast<std::size_t>(frames_ * frames_));
     compute_.linear(layer.attention.query, normed, frames_, q_.data());
     compute_.linear(layer.attention.key, normed, frames_, k_.data());
     compute_.linear(layer.attention.value, normed, frames_, v_.data());
 
+    // Each task covers one head and a block of query rows, so the score matrix never exists
+    // whole and all threads share the work whatever the head count.
     const std::int64_t heads = model_.hyperParameters().nAudioHead;
     const std::int64_t headSize = state_ / heads;
     const auto scale = static_cast<float>(1.0 / std::sqrt(static_cast<double>(headSize)));
+    constexpr std::int64_t blockRows = 64;
+    const std::int64_t blocks = (frames_ + blockRows - 1) / blockRows;
     const int n = static_cast<int>(frames_);
     const int ld = static_cast<int>(state_);
-    for (std::int64_t head = 0; head < heads; ++head) {
-        const std::int64_t offset = head * headSize;
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, n, static_cast<int>(headSize),
-                    scale, q_.data() + offset, ld, k_.data() + offset, ld, 0.0f, scores_.data(), n);
-        compute_.pool().parallelFor(frames_, 16, [&](std::int64_t begin, std::int64_t end) {
-            for (std::int64_t r = begin; r < end; ++r)
-                softmax(scores_.data() + r * frames_, frames_);
-        });
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, static_cast<int>(headSize), n,
-                    1.0f, scores_.data(), n, v_.data() + offset, ld, 0.0f,
-                    attended_.data() + offset, ld);
-    }
+    compute_.pool().parallelFor(heads * blocks, 1, [&](std::int64_t begin, std::int64_t end) {
+        thread_local std::vector<float> scores;
+        scores.resize(static_cast<std::size_t>(blockRows * frames_));
+        for (std::int64_t task = begin; task < end; ++task) {
+            const std::int64_t offset = (task / blocks) * headSize;
+            const std::int64_t first = (task % blocks) * blockRows;
+            const auto rows = static_cast<int>(std::min(blockRows, frames_ - first));
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rows, n,
+                        static_cast<int>(headSize), scale, q_.data() + first * state_ + offset, ld,
+                        k_.data() + offset, ld, 0.0f, scores.data(), n);
+            for (int r = 0; r < rows; ++r)
+                softmax(scores.data() + r * frames_, frames_);
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rows, static_cast<int>(headSize),
+                        n, 1.0f, scores.data(), n, v_.data() + offset, ld, 0.0f,
+                        attended_.data() + first * state_ + offset, ld);
+        }
+    });
     compute_.linear(layer.attention.out, attended_.data(), frames_, q_.data());
     for (std::size_t i = 0; i < size; ++i)
         x[i] += q_[i];

@@ -27,7 +27,7 @@ private:
     std::int64_t frames_;
     std::int64_t state_;
     // Working buffers kept between windows.
-    std::vector<float> columns_, normed_, q_, k_, v_, attended_, scores_, hidden_;
+    std::vector<float> columns_, normed_, q_, k_, v_, attended_, hidden_;
 };
 
 } // namespace speech
