@@ -4,6 +4,7 @@
 #include "design/Palette.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QTextLayout>
 #include <cmath>
@@ -20,9 +21,9 @@ BodyText::BodyText(const QString& text, qreal size, QWidget* parent)
     , m_text(text)
     , m_size(size) {
     setFont(Geist::font(Geist::Face::regular, size));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    // The height follows the width through sizeHint, which the layout asks again after each
+    // change of width; Qt's height-for-width pass is not reliable through nested layouts.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void BodyText::setText(const QString& text) {
@@ -61,11 +62,18 @@ template <typename Draw> qreal BodyText::layOut(qreal width, Draw&& draw) const 
 }
 
 QSize BodyText::sizeHint() const {
-    return {preferredWidth, heightForWidth(preferredWidth)};
+    return {preferredWidth, heightForWidth(width())};
 }
 
 QSize BodyText::minimumSizeHint() const {
-    return {0, 0};
+    return {0, heightForWidth(width())};
+}
+
+void BodyText::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width()) {
+        updateGeometry(); // the lines wrap anew and the height follows
+    }
 }
 
 int BodyText::heightForWidth(int width) const {

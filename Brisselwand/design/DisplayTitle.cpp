@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <cmath>
 
@@ -21,9 +22,9 @@ DisplayTitle::DisplayTitle(const QString& line1, const QString& line2, qreal siz
     , m_line2(line2)
     , m_size(size)
     , m_alignment(alignment) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    // The height follows the width through sizeHint, which the layout asks again after each
+    // change of width; Qt's height-for-width pass is not reliable through nested layouts.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QFont DisplayTitle::lineFont(qreal fontSize) {
@@ -49,15 +50,22 @@ int DisplayTitle::heightAt(qreal fontSize) const {
 }
 
 QSize DisplayTitle::sizeHint() const {
-    return {static_cast<int>(std::ceil(naturalWidth(m_size))), heightAt(m_size)};
+    return {static_cast<int>(std::ceil(naturalWidth(m_size))), heightForWidth(width())};
 }
 
 QSize DisplayTitle::minimumSizeHint() const {
-    return {0, heightAt(m_size * candidateScales.back())};
+    return {0, heightForWidth(width())};
 }
 
 int DisplayTitle::heightForWidth(int width) const {
     return heightAt(fontSizeForWidth(width));
+}
+
+void DisplayTitle::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width()) {
+        updateGeometry(); // a new width may call for another candidate size and height
+    }
 }
 
 void DisplayTitle::paintEvent(QPaintEvent*) {

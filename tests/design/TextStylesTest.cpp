@@ -4,7 +4,9 @@
 #include "design/Eyebrow.h"
 #include "design/Palette.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 TEST(Eyebrow, UpperCasesWithoutTheLocale) {
@@ -64,4 +66,29 @@ TEST(BodyText, SpacesLinesBeyondTheFontsLineHeight) {
         static_cast<int>(std::round((wrapped + body.lineGap()) / (oneLine + body.lineGap())));
     EXPECT_GT(lines, 2);
     EXPECT_NEAR(wrapped, lines * oneLine + (lines - 1) * body.lineGap(), lines);
+}
+
+// Inside nested layouts the title and the paragraph get the height their current width needs,
+// also after the window is resized.
+TEST(TextStyles, NestedLayoutsGiveTheHeightTheWidthNeeds) {
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* inner = new QWidget;
+    auto* innerColumn = new QVBoxLayout(inner);
+    auto* title = new DisplayTitle(QStringLiteral("Dictate anywhere."),
+                                   QStringLiteral("Right where you type."), 40);
+    auto* body = new BodyText(QStringLiteral("Speak and it is written. ").repeated(12), 15);
+    innerColumn->addWidget(title);
+    innerColumn->addWidget(body);
+    column->addWidget(inner);
+    column->addStretch();
+    page.show();
+    for (const int width : {260, 900, 330}) {
+        page.resize(width, 900);
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(title->height(), title->heightForWidth(title->width())) << width;
+        EXPECT_EQ(body->height(), body->heightForWidth(body->width())) << width;
+    }
 }

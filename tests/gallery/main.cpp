@@ -15,9 +15,12 @@ namespace {
 constexpr qreal pngScale = 2;
 
 int writePng(GalleryPage& page, const QString& file) {
-    page.adjustSize();
     page.show(); // lays out the children; offscreen, nothing appears
-    QCoreApplication::processEvents();
+    // Texts that wrap settle their height once their width is known: let the layout go round.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::processEvents();
+        page.adjustSize();
+    }
     page.freezeStates();
     QImage image(page.size() * pngScale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(pngScale);
