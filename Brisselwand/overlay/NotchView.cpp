@@ -1,10 +1,15 @@
 #include "overlay/NotchView.h"
 
+#include "overlay/DoneRow.h"
+#include "overlay/MessageRow.h"
 #include "overlay/NotchRow.h"
 #include "overlay/NotchShape.h"
 #include "overlay/OverlayClock.h"
+#include "overlay/RecordingRow.h"
+#include "overlay/ReferenceDate.h"
 #include "overlay/ShakeEffect.h"
 #include "overlay/Spring.h"
+#include "overlay/TranscribingRow.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -72,7 +77,7 @@ NotchView::Shape NotchView::targetShape() const {
 }
 
 double NotchView::secondsSince(const QDateTime& moment) const {
-    return static_cast<double>(moment.msecsTo(m_clock.now())) / 1000.0;
+    return secondsBetween(moment, m_clock.now());
 }
 
 double NotchView::springProgress() const {
@@ -106,8 +111,9 @@ void NotchView::contentChanged() {
     const NotchContent& content = m_model.content();
     if (content.is<NotchContent::Hidden>()) {
         // Hiding is immediate: no fade, no shrinking body.
-        delete m_outgoingRow;
-        delete m_row;
+        discard(m_outgoingRow);
+        discard(m_row);
+        m_outgoingRow = nullptr;
         m_row = nullptr;
         m_from = m_to = targetShape();
         m_transitionStart = {};
@@ -129,9 +135,15 @@ void NotchView::contentChanged() {
 }
 
 void NotchView::geometryChanged() {
-    // A new screen's geometry is taken at once; only the content's change animates.
+    // A new screen's geometry is taken at once; only the content's change animates. The row's
+    // insets and its space for the camera notch depend on the geometry, so it is built anew.
     m_from = m_to = targetShape();
     m_transitionStart = {};
+    if (m_row) {
+        discard(m_row);
+        m_row = nullptr;
+        replaceRow(m_model.content());
+    }
     placeRows();
     refresh();
 }
@@ -143,8 +155,16 @@ void NotchView::shakeTickChanged() {
     startFrameTimer();
 }
 
+void NotchView::discard(QWidget* row) {
+    // The row may be the one whose button or click is being handled right now.
+    if (row) {
+        row->hide();
+        row->deleteLater();
+    }
+}
+
 void NotchView::replaceRow(const NotchContent& content) {
-    delete m_outgoingRow;
+    discard(m_outgoingRow);
     m_outgoingRow = m_row;
     m_row = makeRow(content);
     m_rowCase = content.value.index();
@@ -172,7 +192,8 @@ void NotchView::refresh() {
     if (m_outgoingRow) {
         setOpacity(m_outgoingRow, 1 - progress);
         if (settled) {
-            delete m_outgoingRow;
+            discard(m_outgoingRow);
+            m_outgoingRow = nullptr;
         }
     }
 
@@ -220,6 +241,18 @@ void NotchView::leaveEvent(QEvent* event) {
 }
 
 NotchRow* NotchView::makeRow(const NotchContent& content) {
-    Q_UNUSED(content);
+    const NotchGeometry& geometry = m_model.geometry();
+    if (const auto* recording = content.as<NotchContent::Recording>()) {
+        return new RecordingRow(*recording, m_model, m_clock, m_onTapRecording, this);
+    }
+    if (const auto* transcribing = content.as<NotchContent::Transcribing>()) {
+        return new TranscribingRow(*transcribing, geometry, m_clock, this);
+    }
+    if (const auto* done = content.as<NotchContent::Done>()) {
+        return new DoneRow(*done, geometry, this);
+    }
+    if (const auto* message = content.as<NotchContent::Message>()) {
+        return new MessageRow(message->message, geometry, m_onAction, this);
+    }
     return nullptr;
 }

@@ -64,6 +64,7 @@ private:
     void geometryChanged();
     void shakeTickChanged();
     void replaceRow(const NotchContent& content);
+    static void discard(QWidget* row);
     NotchRow* makeRow(const NotchContent& content);
     Shape targetShape() const;
     double secondsSince(const QDateTime& moment) const;

@@ -1,0 +1,264 @@
+// The overlay as drawn: every content rendered offscreen and checked at the pixels that matter.
+#include "overlay/NotchView.h"
+
+#include "ManualClock.h"
+#include "design/Palette.h"
+#include "design/PrimaryButton.h"
+#include "overlay/DoneRow.h"
+#include "overlay/ElapsedText.h"
+#include "overlay/LevelBars.h"
+#include "overlay/MessageRow.h"
+#include "overlay/NotchController.h"
+#include "overlay/NotchPanel.h"
+#include "overlay/OneLineText.h"
+#include "overlay/RecordingRow.h"
+#include "overlay/ReferenceDate.h"
+#include "overlay/SymbolView.h"
+#include "overlay/TranscribingRow.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+int brightness(QRgb pixel) {
+    return qRed(pixel) + qGreen(pixel) + qBlue(pixel);
+}
+
+// Whether a pixel of the black body shows the colour, which may be translucent.
+bool near(QRgb pixel, const QColor& expected, int tolerance) {
+    const auto onBlack = [&](int channel) {
+        return static_cast<int>(std::lround(channel * expected.alphaF()));
+    };
+    return std::abs(qRed(pixel) - onBlack(expected.red())) <= tolerance &&
+           std::abs(qGreen(pixel) - onBlack(expected.green())) <= tolerance &&
+           std::abs(qBlue(pixel) - onBlack(expected.blue())) <= tolerance;
+}
+
+// The brightest pixel in a rectangle of the image.
+QRgb brightest(const QImage& image, const QRect& area) {
+    QRgb best = qRgba(0, 0, 0, 0);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (brightness(image.pixel(x, y)) > brightness(best)) {
+                best = image.pixel(x, y);
+            }
+        }
+    }
+    return best;
+}
+
+NotchMessage message(NotchTone tone, std::optional<NotchAction> action = std::nullopt) {
+    return {NotchIcon::check, tone, "Model ready", std::nullopt, action, 3};
+}
+
+class NotchViewTest : public testing::Test {
+protected:
+    // Lets every transition finish and renders the panel's view over a transparent background
+    // (the view, since rendering a masked window offsets it by the mask's bounds).
+    QImage settle() {
+        clock.advance(1);
+        view().refresh();
+        QApplication::processEvents();
+        QImage image(controller.panel().size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        view().render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+    NotchView& view() { return controller.panel().view(); }
+    template <typename Row> Row& row() {
+        auto* row = qobject_cast<Row*>(view().row());
+        EXPECT_NE(row, nullptr);
+        return *row;
+    }
+
+    ManualClock clock;
+    NotchController controller{clock};
+};
+
+TEST_F(NotchViewTest, RecordingIsABlackBodyWithShouldersTransparentCornersAndARedDot) {
+    controller.show(NotchContent::recording(clock.now()));
+    const QImage image = settle();
+    ASSERT_EQ(image.size(), QSize(320, 34));
+    EXPECT_EQ(image.pixel(160, 17), qRgba(0, 0, 0, 255)); // the body over the notch
+    EXPECT_EQ(qAlpha(image.pixel(10, 1)), 255);           // a shoulder
+    EXPECT_EQ(qAlpha(image.pixel(3, 20)), 0);             // beside the body
+    EXPECT_EQ(qAlpha(image.pixel(13, 33)), 0);            // the rounded bottom corner
+    EXPECT_EQ(qAlpha(image.pixel(306, 33)), 0);
+    const QRgb dot = brightest(image, QRect(36, 13, 8, 8));
+    EXPECT_GT(qRed(dot), 150);
+    EXPECT_LT(qGreen(dot), qRed(dot) / 2);
+    EXPECT_DOUBLE_EQ(view().displayedRadius(), 17);
+}
+
+TEST_F(NotchViewTest, LevelBarsDrawTheirHeightsForLevels0HalfAnd1) {
+    controller.show(NotchContent::recording(clock.now()));
+    const auto& weights = LevelBars::standardWeights;
+    for (const float level : {0.0f, 0.5f, 1.0f}) {
+        controller.model().setLevel(level);
+        const QImage image = settle();
+        const double t = secondsSinceReferenceDate(clock.now());
+        // The bars end 24 points inside the body, which starts after the 12-point shoulder.
+        const int firstBar = 12 + 296 - 24 - 57;
+        for (int i = 0; i < 10; ++i) {
+            int lit = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                lit += qRed(image.pixel(firstBar + 6 * i + 1, y)) > 127 ? 1 : 0;
+            }
+            const double expected = LevelBars::barHeight(level, weights.at(i), i, t);
+            EXPECT_NEAR(lit, expected, 1.5) << "level " << level << " bar " << i;
+        }
+    }
+}
+
+TEST_F(NotchViewTest, MessageSymbolTakesTheToneColour) {
+    const struct {
+        NotchTone tone;
+        QColor color;
+    } cases[] = {
+        {NotchTone::ok, Palette::green()},
+        {NotchTone::muted, Palette::textSecondary()},
+        {NotchTone::warn, Palette::amber()},
+    };
+    for (const auto& c : cases) {
+        controller.show(NotchContent::message(message(c.tone)), 3);
+        const QImage image = settle();
+        ASSERT_EQ(image.size(), QSize(488, 86));
+        EXPECT_EQ(image.pixel(244, 17), qRgba(0, 0, 0, 255)); // the empty band
+        const QRgb symbol = brightest(image, QRect(36, 52, 16, 16));
+        EXPECT_TRUE(near(symbol, c.color, 40))
+            << QColor(symbol).name().toStdString() << " for " << c.color.name().toStdString();
+        EXPECT_EQ(row<MessageRow>().symbol()->color(), c.color);
+    }
+}
+
+TEST_F(NotchViewTest, MessageButtonShowsTheActionTitleAndHidesBeforeActing) {
+    controller.show(NotchContent::message(message(NotchTone::muted)), 3);
+    settle();
+    EXPECT_EQ(row<MessageRow>().button(), nullptr);
+
+    std::optional<NotchAction> received;
+    bool hiddenFirst = false;
+    controller.onAction = [&](NotchAction action) {
+        received = action;
+        hiddenFirst = !controller.panel().isVisible();
+    };
+    controller.show(NotchContent::message(message(NotchTone::ok, NotchAction::keepCurrentModel)),
+                    3);
+    const QImage image = settle();
+    PrimaryButton* button = row<MessageRow>().button();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "OK");
+    const QPoint centre = button->mapTo(&controller.panel(), button->rect().center());
+    EXPECT_GT(brightness(image.pixel(centre.x() - button->width() / 2 + 4, centre.y())), 500);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(received, NotchAction::keepCurrentModel);
+    EXPECT_TRUE(hiddenFirst);
+}
+
+TEST_F(NotchViewTest, DoneTextStaysOnOneLineBehindItsCheckmark) {
+    const QString text = QString("A very long dictated sentence that goes on ").repeated(6);
+    controller.show(NotchContent::done(text), 2);
+    const QImage image = settle();
+    ASSERT_EQ(image.size(), QSize(456, 86));
+    const QString shown = row<DoneRow>().text().shownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(row<DoneRow>().text().geometry().right(), 456 - 24 - 24);
+    EXPECT_TRUE(near(brightest(image, QRect(36, 52, 14, 16)), Palette::green(), 40));
+}
+
+TEST_F(NotchViewTest, TranscribingShowsItsCaptionAndAFrozenTime) {
+    const QDateTime start = clock.now().addSecs(-7);
+    controller.show(NotchContent::transcribing(start));
+    settle();
+    EXPECT_EQ(row<TranscribingRow>().caption().text(), "transcribing");
+    EXPECT_EQ(row<TranscribingRow>().elapsed().text(), "0:07");
+    clock.advance(30);
+    controller.show(NotchContent::transcribing(start, "mic lost"));
+    settle();
+    EXPECT_EQ(row<TranscribingRow>().caption().text(), "mic lost");
+    EXPECT_EQ(row<TranscribingRow>().elapsed().text(), "0:07");
+    // A new appearance of the row freezes its time anew.
+    controller.show(NotchContent::done("Hi"), 2);
+    controller.show(NotchContent::transcribing(start));
+    settle();
+    EXPECT_EQ(row<TranscribingRow>().elapsed().text(), "0:39");
+}
+
+TEST_F(NotchViewTest, BottomRadiusMorphsWithTheSpringAndHidingIsImmediate) {
+    controller.show(NotchContent::recording(clock.now()));
+    settle();
+    controller.show(NotchContent::message(message(NotchTone::warn)), 3);
+    EXPECT_DOUBLE_EQ(view().displayedRadius(), 17);
+    clock.advance(0.08);
+    EXPECT_GT(view().displayedRadius(), 17);
+    EXPECT_LT(view().displayedRadius(), 24);
+    clock.advance(1);
+    EXPECT_DOUBLE_EQ(view().displayedRadius(), 24);
+    EXPECT_EQ(view().displayedFrameSize(), QSizeF(488, 86));
+    controller.hide();
+    EXPECT_EQ(view().displayedFrameSize(), QSizeF(24, 34));
+    EXPECT_EQ(view().row(), nullptr);
+}
+
+TEST_F(NotchViewTest, NotchedRecordingLeavesTheNotchFreeBetweenTimeAndBars) {
+    NotchModel model;
+    model.setGeometry({true, 200, 37});
+    NotchView view(
+        model, clock, [] {}, [](NotchAction) {});
+    view.resize(400, 37);
+    model.setContent(NotchContent::recording(clock.now()));
+    clock.advance(1);
+    view.refresh();
+    view.show();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(view.displayedRadius(), 14);
+    EXPECT_EQ(view.displayedFrameSize(), QSizeF(400, 37));
+    auto* row = qobject_cast<RecordingRow*>(view.row());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->geometry(), QRect(12, 0, 376, 37));
+    EXPECT_GE(row->bars().geometry().left() - row->elapsed().geometry().right(), 200);
+    EXPECT_EQ(row->bars().geometry().right(), 376 - 20 - 1);
+}
+
+TEST_F(NotchViewTest, RecordingRowIsTheClickTargetAndTheMarginsAreNot) {
+    int taps = 0;
+    controller.onTapRecording = [&] { ++taps; };
+    controller.show(NotchContent::recording(clock.now()));
+    settle();
+    RecordingRow& recording = row<RecordingRow>();
+    EXPECT_EQ(recording.accessibleName(), "Recording. Click to stop.");
+    QTest::mouseClick(&recording, Qt::LeftButton, {}, QPoint(148, 17)); // over the notch
+    EXPECT_EQ(taps, 1);
+    QTest::mouseClick(&view(), Qt::LeftButton, {}, QPoint(6, 5)); // the shoulder
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(NotchViewTest, PointerEnteringAndLeavingSetsHovering) {
+    controller.show(NotchContent::message(message(NotchTone::ok)), 3);
+    settle();
+    QEnterEvent enter(QPointF(100, 40), QPointF(100, 40), QPointF(100, 40));
+    QApplication::sendEvent(&view(), &enter);
+    EXPECT_TRUE(controller.model().hovering());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&view(), &leave);
+    EXPECT_FALSE(controller.model().hovering());
+}
+
+TEST_F(NotchViewTest, WithoutACompositorThePanelIsCutToTheOutline) {
+    controller.show(NotchContent::recording(clock.now()));
+    settle();
+    NotchPanel& panel = controller.panel();
+    if (!panel.usesShapeMask()) {
+        GTEST_SKIP() << "a compositing manager runs";
+    }
+    EXPECT_TRUE(panel.mask().contains(QPoint(160, 17)));
+    EXPECT_FALSE(panel.mask().contains(QPoint(3, 20)));
+    EXPECT_FALSE(panel.mask().contains(QPoint(316, 30)));
+}
+
+} // namespace
