@@ -1,0 +1,65 @@
+#include "MachineBaseline.h"
+
+#include <algorithm>
+#include <cblas.h>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Work> double bestSeconds(int repeats, Work&& work) {
+    double best = 1e30;
+    for (int i = 0; i < repeats; ++i) {
+        const auto start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+double measureSgemm() {
+    constexpr int n = 3072;
+    const auto size = static_cast<std::size_t>(n) * n;
+    std::vector<float> a(size, 0.5f), b(size, 0.25f), c(size);
+    const auto product = [&] {
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0f, a.data(), n, b.data(),
+                    n, 0.0f, c.data(), n);
+    };
+    product(); // warm-up: threads started, pages touched
+    return 2.0 * n * static_cast<double>(n) * n / bestSeconds(3, product);
+}
+
+// Every thread copies its own slice, as the decoder's kernels each read their own rows.
+double measureCopy(int threads) {
+    constexpr std::size_t bytes = std::size_t{1} << 30;
+    const auto source = std::make_unique<char[]>(bytes);
+    const auto target = std::make_unique<char[]>(bytes);
+    std::memset(source.get(), 1, bytes);
+    std::memset(target.get(), 0, bytes);
+    const auto copy = [&] {
+        std::vector<std::jthread> workers;
+        const std::size_t slice = bytes / static_cast<std::size_t>(threads);
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                const std::size_t offset = slice * static_cast<std::size_t>(t);
+                std::memcpy(target.get() + offset, source.get() + offset, slice);
+            });
+        }
+    };
+    copy();
+    return 2.0 * static_cast<double>(bytes) / bestSeconds(5, copy);
+}
+
+} // namespace
+
+MachineBaseline MachineBaseline::measure(int threads) {
+    return {measureSgemm(), measureCopy(threads)};
+}
+
+} // namespace bench
