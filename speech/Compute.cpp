@@ -103,21 +103,8 @@ void Compute::layerNorm(const LayerNorm& norm, const float* x, std::int64_t rows
 
 void Compute::gelu(float* x, std::int64_t count) {
     pool_.parallelFor(count, 4096, [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t i = begin; i < end; ++i)
-            x[i] = 0.5f * x[i] * (1.0f + std::erf(x[i] * static_cast<float>(M_SQRT1_2)));
+        kernels::gelu(x + begin, end - begin);
     });
-}
-
-void softmax(float* values, std::int64_t n) {
-    const float maximum = *std::max_element(values, values + n);
-    double sum = 0.0;
-    for (std::int64_t i = 0; i < n; ++i) {
-        values[i] = std::exp(values[i] - maximum);
-        sum += values[i];
-    }
-    const auto inverse = static_cast<float>(1.0 / sum);
-    for (std::int64_t i = 0; i < n; ++i)
-        values[i] *= inverse;
 }
 
 } // namespace speech

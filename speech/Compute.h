@@ -43,7 +43,4 @@ private:
     std::vector<float> expanded_;
 };
 
-// In-place softmax over n values; returns nothing, the values become probabilities.
-void softmax(float* values, std::int64_t n);
-
 } // namespace speech

@@ -27,12 +27,18 @@ Decoder::Decoder(const Model& model, Compute& compute)
 
 void Decoder::setAudio(const std::vector<float>& encoded) {
     const auto size = static_cast<std::size_t>(audioFrames_ * state_);
+    std::vector<float> projected(size);
+    const auto store = [&](const Linear& projection, std::vector<std::uint16_t>& half) {
+        compute_.linear(projection, encoded.data(), audioFrames_, projected.data());
+        half.resize(size);
+        compute_.pool().parallelFor(audioFrames_, 16, [&](std::int64_t begin, std::int64_t end) {
+            kernels::bestKernels().toHalf(projected.data() + begin * state_,
+                                          half.data() + begin * state_, (end - begin) * state_);
+        });
+    };
     for (std::size_t l = 0; l < model_.decoderLayers.size(); ++l) {
-        const Attention& cross = model_.decoderLayers[l].cross;
-        crossKeys_[l].resize(size);
-        crossValues_[l].resize(size);
-        compute_.linear(cross.key, encoded.data(), audioFrames_, crossKeys_[l].data());
-        compute_.linear(cross.value, encoded.data(), audioFrames_, crossValues_[l].data());
+        store(model_.decoderLayers[l].cross.key, crossKeys_[l]);
+        store(model_.decoderLayers[l].cross.value, crossValues_[l]);
     }
     position_ = 0;
 }
@@ -111,8 +117,26 @@ void Decoder::crossAttention(std::size_t l, std::int64_t count) {
     compute_.linear(cross.out, attended_.data(), count, projected_.data());
 }
 
-template <typename Visible>
-void Decoder::attend(const float* keys, const float* values, std::int64_t count, Visible visible) {
+namespace {
+
+float dotRow(const float* q, const float* key, std::int64_t n) {
+    return kernels::dot(q, key, n);
+}
+float dotRow(const float* q, const std::uint16_t* key, std::int64_t n) {
+    return kernels::bestKernels().dotHalf(q, key, n);
+}
+void addRow(float weight, const float* value, float* out, std::int64_t n) {
+    kernels::axpy(weight, value, out, n);
+}
+void addRow(float weight, const std::uint16_t* value, float* out, std::int64_t n) {
+    kernels::bestKernels().axpyHalf(weight, value, out, n);
+}
+
+} // namespace
+
+template <typename Element, typename Visible>
+void Decoder::attend(const Element* keys, const Element* values, std::int64_t count,
+                     Visible visible) {
     const std::int64_t headSize = state_ / heads_;
     const auto scale = static_cast<float>(1.0 / std::sqrt(static_cast<double>(headSize)));
     compute_.pool().parallelFor(count * heads_, 1, [&](std::int64_t begin, std::int64_t end) {
@@ -125,13 +149,13 @@ void Decoder::attend(const float* keys, const float* values, std::int64_t count,
             const float* q = q_.data() + i * state_ + offset;
             for (std::int64_t t = 0; t < n; ++t)
                 scores[static_cast<std::size_t>(t)] =
-                    kernels::dot(q, keys + t * state_ + offset, headSize) * scale;
-            softmax(scores.data(), n);
+                    dotRow(q, keys + t * state_ + offset, headSize) * scale;
+            kernels::softmax(scores.data(), n);
             float* out = attended_.data() + i * state_ + offset;
             std::fill(out, out + headSize, 0.0f);
             for (std::int64_t t = 0; t < n; ++t)
-                kernels::axpy(scores[static_cast<std::size_t>(t)], values + t * state_ + offset,
-                              out, headSize);
+                addRow(scores[static_cast<std::size_t>(t)], values + t * state_ + offset, out,
+                       headSize);
         }
     });
 }

@@ -3,6 +3,7 @@
 #include "speech/Compute.h"
 #include "speech/Model.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -28,9 +29,10 @@ public:
 private:
     void selfAttention(std::size_t layer, std::int64_t count);
     void crossAttention(std::size_t layer, std::int64_t count);
-    // out[i][head] = softmax(q[i][head] . keys) values, over `visible(i)` keys.
-    template <typename Visible>
-    void attend(const float* keys, const float* values, std::int64_t count, Visible visible);
+    // out[i][head] = softmax(q[i][head] . keys) values, over `visible(i)` keys; keys and values
+    // are floats or halves.
+    template <typename Element, typename Visible>
+    void attend(const Element* keys, const Element* values, std::int64_t count, Visible visible);
 
     const Model& model_;
     Compute& compute_;
@@ -39,8 +41,9 @@ private:
     std::int64_t context_;
     std::int64_t audioFrames_;
     std::int64_t position_ = 0;
-    std::vector<std::vector<float>> selfKeys_, selfValues_;   // [layer][context][state]
-    std::vector<std::vector<float>> crossKeys_, crossValues_; // [layer][1500][state]
+    std::vector<std::vector<float>> selfKeys_, selfValues_; // [layer][context][state]
+    // [layer][1500][state] in half precision: read for every token, so half the bytes matter.
+    std::vector<std::vector<std::uint16_t>> crossKeys_, crossValues_;
     std::vector<float> x_, normed_, q_, attended_, projected_, hidden_, logits_;
     Linear logitProjection_;
 };

@@ -1,5 +1,6 @@
 #include "speech/Encoder.h"
 
+#include "speech/Kernels.h"
 #include "speech/LogMel.h"
 
 #include <cblas.h>
@@ -101,7 +102,7 @@ void Encoder::selfAttention(const EncoderLayer& layer, const float* normed, floa
                         static_cast<int>(headSize), scale, q_.data() + first * state_ + offset, ld,
                         k_.data() + offset, ld, 0.0f, scores.data(), n);
             for (int r = 0; r < rows; ++r)
-                softmax(scores.data() + r * frames_, frames_);
+                kernels::softmax(scores.data() + r * frames_, frames_);
             cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rows, static_cast<int>(headSize),
                         n, 1.0f, scores.data(), n, v_.data() + offset, ld, 0.0f,
                         attended_.data() + first * state_ + offset, ld);

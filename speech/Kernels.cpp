@@ -1,6 +1,8 @@
 #include "speech/Kernels.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -98,6 +100,40 @@ void axpyScalar(float a, const float* x, float* y, std::int64_t n) {
         y[i] += a * x[i];
 }
 
+void toHalfScalar(const float* in, std::uint16_t* out, std::int64_t n) {
+    for (std::int64_t i = 0; i < n; ++i)
+        out[i] = floatToHalf(in[i]);
+}
+
+float dotHalfScalar(const float* a, const std::uint16_t* b, std::int64_t n) {
+    float sum = 0.0f;
+    for (std::int64_t i = 0; i < n; ++i)
+        sum += a[i] * halfToFloat(b[i]);
+    return sum;
+}
+
+void axpyHalfScalar(float a, const std::uint16_t* x, float* y, std::int64_t n) {
+    for (std::int64_t i = 0; i < n; ++i)
+        y[i] += a * halfToFloat(x[i]);
+}
+
+void softmaxScalar(float* values, std::int64_t n) {
+    const float maximum = *std::max_element(values, values + n);
+    float sum = 0.0f;
+    for (std::int64_t i = 0; i < n; ++i) {
+        values[i] = std::exp(values[i] - maximum);
+        sum += values[i];
+    }
+    const float inverse = 1.0f / sum;
+    for (std::int64_t i = 0; i < n; ++i)
+        values[i] *= inverse;
+}
+
+void geluScalar(float* values, std::int64_t n) {
+    for (std::int64_t i = 0; i < n; ++i)
+        values[i] = 0.5f * values[i] * (1.0f + std::erf(values[i] * static_cast<float>(M_SQRT1_2)));
+}
+
 #if defined(__x86_64__)
 
 #define SPEECH_AVX2 __attribute__((target("avx2,fma,f16c")))
@@ -136,6 +172,117 @@ SPEECH_AVX2 void axpyAvx2(float a, const float* x, float* y, std::int64_t n) {
                          _mm256_fmadd_ps(va, _mm256_loadu_ps(x + i), _mm256_loadu_ps(y + i)));
     for (; i < n; ++i)
         y[i] += a * x[i];
+}
+
+SPEECH_AVX2 void toHalfAvx2(const float* in, std::uint16_t* out, std::int64_t n) {
+    std::int64_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm256_cvtps_ph(_mm256_loadu_ps(in + i), _MM_FROUND_TO_NEAREST_INT));
+    toHalfScalar(in + i, out + i, n - i);
+}
+
+SPEECH_AVX2 __m256 loadHalf8(const std::uint16_t* at) {
+    return _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+SPEECH_AVX2 float dotHalfAvx2(const float* a, const std::uint16_t* b, std::int64_t n) {
+    __m256 acc0 = _mm256_setzero_ps();
+    __m256 acc1 = _mm256_setzero_ps();
+    std::int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        acc0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), loadHalf8(b + i), acc0);
+        acc1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), loadHalf8(b + i + 8), acc1);
+    }
+    for (; i + 8 <= n; i += 8)
+        acc0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), loadHalf8(b + i), acc0);
+    return horizontalSum(_mm256_add_ps(acc0, acc1)) + dotHalfScalar(a + i, b + i, n - i);
+}
+
+SPEECH_AVX2 void axpyHalfAvx2(float a, const std::uint16_t* x, float* y, std::int64_t n) {
+    const __m256 va = _mm256_set1_ps(a);
+    std::int64_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(y + i, _mm256_fmadd_ps(va, loadHalf8(x + i), _mm256_loadu_ps(y + i)));
+    axpyHalfScalar(a, x + i, y + i, n - i);
+}
+
+// e^x for eight lanes: range reduction to x = n ln2 + r, |r| <= ln2/2, and a degree-6
+// polynomial for e^r (relative error about 2e-7). Lanes below -87 give about 0.
+SPEECH_AVX2 __m256 exp8(__m256 x) {
+    x = _mm256_min_ps(_mm256_max_ps(x, _mm256_set1_ps(-87.0f)), _mm256_set1_ps(88.0f));
+    const __m256 n = _mm256_round_ps(_mm256_mul_ps(x, _mm256_set1_ps(1.44269504088896341f)),
+                                     _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m256 r = _mm256_fnmadd_ps(n, _mm256_set1_ps(0.693359375f), x);
+    r = _mm256_fnmadd_ps(n, _mm256_set1_ps(-2.12194440e-4f), r);
+    __m256 p = _mm256_set1_ps(1.9875691500e-4f);
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(1.3981999507e-3f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(8.3334519073e-3f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(4.1665795894e-2f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(1.6666665459e-1f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(5.0000001201e-1f));
+    p = _mm256_fmadd_ps(p, _mm256_mul_ps(r, r), _mm256_add_ps(r, _mm256_set1_ps(1.0f)));
+    const __m256i exponent =
+        _mm256_slli_epi32(_mm256_add_epi32(_mm256_cvtps_epi32(n), _mm256_set1_epi32(127)), 23);
+    return _mm256_mul_ps(p, _mm256_castsi256_ps(exponent));
+}
+
+SPEECH_AVX2 void softmaxAvx2(float* values, std::int64_t n) {
+    __m256 top = _mm256_set1_ps(-INFINITY);
+    std::int64_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        top = _mm256_max_ps(top, _mm256_loadu_ps(values + i));
+    float maximum = -INFINITY;
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, top);
+    for (const float lane : lanes)
+        maximum = std::max(maximum, lane);
+    for (std::int64_t j = i; j < n; ++j)
+        maximum = std::max(maximum, values[j]);
+
+    const __m256 shift = _mm256_set1_ps(maximum);
+    __m256 sum8 = _mm256_setzero_ps();
+    for (i = 0; i + 8 <= n; i += 8) {
+        const __m256 e = exp8(_mm256_sub_ps(_mm256_loadu_ps(values + i), shift));
+        _mm256_storeu_ps(values + i, e);
+        sum8 = _mm256_add_ps(sum8, e);
+    }
+    float sum = horizontalSum(sum8);
+    for (; i < n; ++i) {
+        values[i] = std::exp(values[i] - maximum);
+        sum += values[i];
+    }
+    const __m256 inverse = _mm256_set1_ps(1.0f / sum);
+    for (i = 0; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(values + i, _mm256_mul_ps(_mm256_loadu_ps(values + i), inverse));
+    for (; i < n; ++i)
+        values[i] *= 1.0f / sum;
+}
+
+// erf by Abramowitz and Stegun 7.1.26 (absolute error below 1.5e-7), odd in x.
+SPEECH_AVX2 void geluAvx2(float* values, std::int64_t n) {
+    const __m256 signMask = _mm256_set1_ps(-0.0f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    std::int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 x = _mm256_loadu_ps(values + i);
+        const __m256 z = _mm256_mul_ps(x, _mm256_set1_ps(static_cast<float>(M_SQRT1_2)));
+        const __m256 a = _mm256_andnot_ps(signMask, z);
+        const __m256 t = _mm256_div_ps(one, _mm256_fmadd_ps(_mm256_set1_ps(0.3275911f), a, one));
+        __m256 p = _mm256_set1_ps(1.061405429f);
+        p = _mm256_fmadd_ps(p, t, _mm256_set1_ps(-1.453152027f));
+        p = _mm256_fmadd_ps(p, t, _mm256_set1_ps(1.421413741f));
+        p = _mm256_fmadd_ps(p, t, _mm256_set1_ps(-0.284496736f));
+        p = _mm256_fmadd_ps(p, t, _mm256_set1_ps(0.254829592f));
+        p = _mm256_mul_ps(p, t);
+        const __m256 e = exp8(_mm256_sub_ps(_mm256_setzero_ps(), _mm256_mul_ps(a, a)));
+        const __m256 erfAbs = _mm256_fnmadd_ps(p, e, one);
+        const __m256 erf = _mm256_or_ps(erfAbs, _mm256_and_ps(signMask, z));
+        _mm256_storeu_ps(values + i,
+                         _mm256_mul_ps(_mm256_mul_ps(half, x), _mm256_add_ps(one, erf)));
+    }
+    geluScalar(values + i, n - i);
 }
 
 // Eight codes (one byte each) to floats: (code + fifth bit - offset) * d + m.
@@ -215,27 +362,29 @@ bool detectAvx2() {
 
 #endif
 
-struct Dispatch {
-    bool avx2;
-    void (*dequantize)(TensorType, const std::byte*, float*, std::int64_t);
-    float (*dot)(const float*, const float*, std::int64_t);
-    void (*axpy)(float, const float*, float*, std::int64_t);
-};
-
-Dispatch choose() {
-#if defined(__x86_64__)
-    if (detectAvx2())
-        return {true, dequantizeAvx2, dotAvx2, axpyAvx2};
-#endif
-    return {false, dequantizeScalar, dotScalar, axpyScalar};
-}
-
-const Dispatch& dispatch() {
-    static const Dispatch chosen = choose();
-    return chosen;
-}
-
 } // namespace
+
+const KernelSet& portableKernels() {
+    static const KernelSet set{dequantizeScalar, dotScalar,      axpyScalar,    toHalfScalar,
+                               dotHalfScalar,    axpyHalfScalar, softmaxScalar, geluScalar};
+    return set;
+}
+
+const KernelSet* avx2Kernels() {
+#if defined(__x86_64__)
+    static const KernelSet set{dequantizeAvx2, dotAvx2,      axpyAvx2,    toHalfAvx2,
+                               dotHalfAvx2,    axpyHalfAvx2, softmaxAvx2, geluAvx2};
+    static const bool supported = detectAvx2();
+    return supported ? &set : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+const KernelSet& bestKernels() {
+    static const KernelSet& best = avx2Kernels() ? *avx2Kernels() : portableKernels();
+    return best;
+}
 
 float halfToFloat(std::uint16_t half) {
     const std::uint32_t sign = static_cast<std::uint32_t>(half & 0x8000U) << 16;
@@ -258,20 +407,23 @@ float halfToFloat(std::uint16_t half) {
                                 (mantissa << 13));
 }
 
-void dequantizeRow(TensorType type, const std::byte* row, float* out, std::int64_t n) {
-    dispatch().dequantize(type, row, out, n);
-}
-
-float dot(const float* a, const float* b, std::int64_t n) {
-    return dispatch().dot(a, b, n);
-}
-
-void axpy(float a, const float* x, float* y, std::int64_t n) {
-    dispatch().axpy(a, x, y, n);
-}
-
-bool usingAvx2() {
-    return dispatch().avx2;
+std::uint16_t floatToHalf(float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const auto sign = static_cast<std::uint16_t>((bits >> 16) & 0x8000U);
+    const std::uint32_t magnitude = bits & 0x7FFFFFFFU;
+    if (magnitude > 0x7F800000U) // NaN stays NaN
+        return sign | 0x7E00U;
+    if (magnitude >= 0x477FF000U) // 65520 and above round to infinity
+        return sign | 0x7C00U;
+    if (magnitude < 0x38800000U) { // below 2^-14: a subnormal half, in steps of 2^-24
+        const float scaled = std::bit_cast<float>(magnitude) * 16777216.0f;
+        return sign | static_cast<std::uint16_t>(std::nearbyint(scaled));
+    }
+    std::uint32_t half = ((magnitude >> 23) - 112) << 10 | (magnitude & 0x7FFFFFU) >> 13;
+    const std::uint32_t rest = magnitude & 0x1FFFU;
+    if (rest > 0x1000U || (rest == 0x1000U && (half & 1U) != 0)) // to nearest, ties to even
+        ++half;
+    return sign | static_cast<std::uint16_t>(half);
 }
 
 } // namespace speech::kernels

@@ -10,17 +10,46 @@
 
 namespace speech::kernels {
 
+// One implementation of every kernel. Rows of a quantized type hold a whole number of blocks.
+struct KernelSet {
+    // Expands n values of a row of the given type into floats.
+    void (*dequantizeRow)(TensorType type, const std::byte* row, float* out, std::int64_t n);
+    float (*dot)(const float* a, const float* b, std::int64_t n);
+    // y += a * x
+    void (*axpy)(float a, const float* x, float* y, std::int64_t n);
+    // Half-precision storage of activations (keys and values), rounded to nearest.
+    void (*toHalf)(const float* in, std::uint16_t* out, std::int64_t n);
+    float (*dotHalf)(const float* a, const std::uint16_t* b, std::int64_t n);
+    void (*axpyHalf)(float a, const std::uint16_t* x, float* y, std::int64_t n);
+    // In place: softmax; GELU in its exact form x/2 (1 + erf(x / sqrt 2)).
+    void (*softmax)(float* values, std::int64_t n);
+    void (*gelu)(float* values, std::int64_t n);
+};
+
+// Plain C++, for any CPU.
+const KernelSet& portableKernels();
+// AVX2 with FMA and F16C; null when the CPU lacks them.
+const KernelSet* avx2Kernels();
+// The fastest set this CPU runs.
+const KernelSet& bestKernels();
+
 float halfToFloat(std::uint16_t half);
+std::uint16_t floatToHalf(float value);
 
-// Expands n values (a whole number of blocks) of a row of the given type into floats.
-void dequantizeRow(TensorType type, const std::byte* row, float* out, std::int64_t n);
-
-float dot(const float* a, const float* b, std::int64_t n);
-
-// y += a * x
-void axpy(float a, const float* x, float* y, std::int64_t n);
-
-// True when the vectorised variants are in use.
-bool usingAvx2();
+inline void dequantizeRow(TensorType type, const std::byte* row, float* out, std::int64_t n) {
+    bestKernels().dequantizeRow(type, row, out, n);
+}
+inline float dot(const float* a, const float* b, std::int64_t n) {
+    return bestKernels().dot(a, b, n);
+}
+inline void axpy(float a, const float* x, float* y, std::int64_t n) {
+    bestKernels().axpy(a, x, y, n);
+}
+inline void softmax(float* values, std::int64_t n) {
+    bestKernels().softmax(values, n);
+}
+inline void gelu(float* values, std::int64_t n) {
+    bestKernels().gelu(values, n);
+}
 
 } // namespace speech::kernels

@@ -1,5 +1,7 @@
 #include "speech/WhisperEngine.h"
 
+#include "speech/Kernels.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -87,7 +89,7 @@ std::vector<LanguageProbability> WhisperEngine::languageProbabilities() {
     if (!vocabulary.multilingual())
         return {{"en", 1.0f}};
     std::vector<float> probabilities = languageLogits();
-    softmax(probabilities.data(), static_cast<std::int64_t>(probabilities.size()));
+    kernels::softmax(probabilities.data(), static_cast<std::int64_t>(probabilities.size()));
     std::vector<LanguageProbability> languages;
     for (std::size_t i = 0; i < probabilities.size(); ++i)
         languages.push_back(
