@@ -1,0 +1,177 @@
+#include "speech/Kernels.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+using speech::TensorType;
+using speech::kernels::KernelSet;
+
+struct Named {
+    std::string name;
+    const KernelSet* set;
+};
+
+std::vector<Named> kernelSets() {
+    std::vector<Named> sets{{"portable", &speech::kernels::portableKernels()}};
+    if (const KernelSet* avx2 = speech::kernels::avx2Kernels())
+        sets.push_back({"avx2", avx2});
+    return sets;
+}
+
+class Kernels : public testing::TestWithParam<Named> {
+protected:
+    const KernelSet& k() const { return *GetParam().set; }
+};
+
+std::vector<std::byte> bytes(std::initializer_list<int> values) {
+    std::vector<std::byte> out;
+    for (const int v : values)
+        out.push_back(static_cast<std::byte>(v));
+    return out;
+}
+
+void append16(std::vector<std::byte>& out, std::uint16_t value) {
+    out.push_back(static_cast<std::byte>(value & 0xFF));
+    out.push_back(static_cast<std::byte>(value >> 8));
+}
+
+// One block of a 4/5-bit type whose codes run 0..31 (the fifth bit from the high word).
+std::vector<std::byte> rampBlock(TensorType type) {
+    std::vector<std::byte> block;
+    append16(block, 0x3800); // d = 0.5
+    if (type == TensorType::Q4_1 || type == TensorType::Q5_1)
+        append16(block, 0xBC00); // m = -1
+    const bool fiveBits = type == TensorType::Q5_0 || type == TensorType::Q5_1;
+    if (fiveBits) // the fifth bit is set for odd j below 16 and for every j from 16 on
+        for (const int b : {0xAA, 0xAA, 0xFF, 0xFF})
+            block.push_back(static_cast<std::byte>(b));
+    for (int j = 0; j < 16; ++j) // low nibble: value j, high nibble: value j + 16
+        block.push_back(static_cast<std::byte>((j & 0xF) | ((15 - j) << 4)));
+    return block;
+}
+
+float expectedRamp(TensorType type, int j) {
+    int code = j < 16 ? j : 15 - (j - 16);
+    const bool fiveBits = type == TensorType::Q5_0 || type == TensorType::Q5_1;
+    if (fiveBits && (j >= 16 || j % 2 == 1))
+        code += 16;
+    switch (type) {
+    case TensorType::Q4_0:
+        return static_cast<float>(code - 8) * 0.5f;
+    case TensorType::Q4_1:
+    case TensorType::Q5_1:
+        return static_cast<float>(code) * 0.5f - 1.0f;
+    default:
+        return static_cast<float>(code - 16) * 0.5f;
+    }
+}
+
+TEST_P(Kernels, DequantizesEveryBlockLayout) {
+    for (const TensorType type :
+         {TensorType::Q4_0, TensorType::Q4_1, TensorType::Q5_0, TensorType::Q5_1}) {
+        const std::vector<std::byte> block = rampBlock(type);
+        ASSERT_EQ(block.size(), static_cast<std::size_t>(speech::blockBytes(type)));
+        float out[32];
+        k().dequantizeRow(type, block.data(), out, 32);
+        for (int j = 0; j < 32; ++j)
+            EXPECT_EQ(out[j], expectedRamp(type, j))
+                << speech::tensorTypeName(type) << " value " << j;
+    }
+    std::vector<std::byte> q8;
+    append16(q8, 0x3400); // d = 0.25
+    for (int j = 0; j < 32; ++j)
+        q8.push_back(static_cast<std::byte>(static_cast<std::int8_t>(j * 8 - 128)));
+    float out[32];
+    k().dequantizeRow(TensorType::Q8_0, q8.data(), out, 32);
+    for (int j = 0; j < 32; ++j)
+        EXPECT_EQ(out[j], static_cast<float>(j * 8 - 128) * 0.25f);
+
+    const auto halves = bytes({0x00, 0x3C, 0x00, 0xC0, 0x01, 0x00, 0x00, 0x7C, 0xFF, 0x7B, 0x00,
+                               0x80, 0x55, 0x35, 0x00, 0x00, 0x00, 0x38});
+    float f16[9];
+    k().dequantizeRow(TensorType::F16, halves.data(), f16, 9);
+    const float expected[9] = {
+        1.0f, -2.0f, std::ldexp(1.0f, -24), INFINITY, 65504.0f, -0.0f, 0.333251953125f, 0.0f, 0.5f};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(f16[i], expected[i]) << i;
+}
+
+TEST_P(Kernels, VectorKernelsAgreeWithPlainArithmetic) {
+    std::mt19937 random(7);
+    std::normal_distribution<float> normal(0.0f, 2.0f);
+    for (const std::int64_t n : {1, 7, 8, 33, 64, 1500}) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        std::vector<float> a(static_cast<std::size_t>(n)), b(a.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            a[i] = normal(random);
+            b[i] = normal(random);
+        }
+        double reference = 0.0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            reference += static_cast<double>(a[i]) * b[i];
+        EXPECT_NEAR(k().dot(a.data(), b.data(), n), reference, 1e-4 * std::sqrt(n) * 4);
+
+        std::vector<std::uint16_t> half(a.size());
+        k().toHalf(b.data(), half.data(), n);
+        double halfReference = 0.0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(half[i], speech::kernels::floatToHalf(b[i]));
+            halfReference += static_cast<double>(a[i]) * speech::kernels::halfToFloat(half[i]);
+        }
+        EXPECT_NEAR(k().dotHalf(a.data(), half.data(), n), halfReference, 1e-4 * std::sqrt(n) * 4);
+
+        std::vector<float> y = a;
+        k().axpyHalf(0.5f, half.data(), y.data(), n);
+        for (std::size_t i = 0; i < a.size(); ++i)
+            EXPECT_FLOAT_EQ(y[i], a[i] + 0.5f * speech::kernels::halfToFloat(half[i]));
+
+        std::vector<float> g = a;
+        k().gelu(g.data(), n);
+        for (std::size_t i = 0; i < a.size(); ++i)
+            EXPECT_NEAR(g[i], 0.5 * a[i] * (1.0 + std::erf(a[i] / std::sqrt(2.0))),
+                        1e-6 * (1 + std::abs(a[i])));
+
+        std::vector<float> p = a;
+        p[0] += 100.0f; // large offsets must not overflow
+        const double top = p[0];
+        k().softmax(p.data(), n);
+        double sum = 0.0;
+        double denominator = 0.0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            denominator += std::exp(static_cast<double>(a[i]) + (i == 0 ? 100.0 : 0.0) - top);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const double expected =
+                std::exp(static_cast<double>(a[i]) + (i == 0 ? 100.0 : 0.0) - top) / denominator;
+            EXPECT_NEAR(p[i], expected, 1e-6 * expected + 1e-30);
+            sum += p[i];
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, Kernels, testing::ValuesIn(kernelSets()),
+                         [](const testing::TestParamInfo<Named>& info) { return info.param.name; });
+
+TEST(HalfPrecision, EveryHalfSurvivesTheRoundTripAndTiesGoToEven) {
+    for (std::uint32_t h = 0; h < 0x10000; ++h) {
+        const auto half = static_cast<std::uint16_t>(h);
+        const bool nan = (half & 0x7C00) == 0x7C00 && (half & 0x3FF) != 0;
+        if (!nan) {
+            ASSERT_EQ(speech::kernels::floatToHalf(speech::kernels::halfToFloat(half)), half) << h;
+        }
+    }
+    EXPECT_EQ(speech::kernels::floatToHalf(1.0f + std::ldexp(1.0f, -11)),
+              0x3C00); // tie, even below
+    EXPECT_EQ(speech::kernels::floatToHalf(1.0f + 3 * std::ldexp(1.0f, -11)),
+              0x3C02); // tie, even above
+    EXPECT_EQ(speech::kernels::floatToHalf(70000.0f), 0x7C00);
+    EXPECT_EQ(speech::kernels::floatToHalf(std::ldexp(1.0f, -26)),
+              0x0000); // below half the smallest
+    EXPECT_EQ(speech::kernels::floatToHalf(std::ldexp(3.0f, -26)), 0x0001);
+}
+
+} // namespace
