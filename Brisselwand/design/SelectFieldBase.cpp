@@ -52,7 +52,12 @@ SelectFieldBase::SelectFieldBase(QStringList labels, qreal minWidth, qreal maxWi
 }
 
 SelectFieldBase::~SelectFieldBase() {
-    delete m_list;
+    // The list may be the one handling the click that led here: let it finish first.
+    if (m_list) {
+        m_list->disconnect(this);
+        m_list->hide();
+        m_list->deleteLater();
+    }
 }
 
 QString SelectFieldBase::currentLabel() const {
@@ -65,9 +70,12 @@ QString SelectFieldBase::currentLabel() const {
 }
 
 void SelectFieldBase::choose(int index) {
+    const QPointer<SelectFieldBase> alive(this);
     writeSelection(index);
-    close();
-    update();
+    if (alive) { // the caller may have replaced the field in response to the new value
+        close();
+        update();
+    }
 }
 
 QSize SelectFieldBase::sizeHint() const {

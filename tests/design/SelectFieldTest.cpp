@@ -3,6 +3,7 @@
 #include "design/SelectFieldList.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -76,6 +77,23 @@ TEST(SelectField, ChoosingARowWritesTheValueOnceAndCloses) {
     EXPECT_EQ(owner.writes, 2);
     EXPECT_FALSE(field->isOpen());
     field->setParent(nullptr);
+}
+
+// A caller may tear the field down as soon as the value changes (a screen moving on, say).
+TEST(SelectField, ACallerMayDeleteTheFieldWhenTheValueIsWritten) {
+    QWidget window;
+    window.resize(300, 100);
+    QPointer<SelectField<int>> field = new SelectField<int>(
+        {{1, "One"}, {2, "Two"}}, [] { return 1; }, [&field](const int&) { delete field; }, 148,
+        220, ButtonSize::medium, &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(field->isOpen());
+    SelectFieldList* list = field->list();
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(1).center());
+    EXPECT_TRUE(field.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(SelectField, SizesFollowTheButtonSizesAndTheWidthLimits) {
