@@ -134,50 +134,30 @@ void putHighBits(ByteSink& sink, const std::array<unsigned, block>& levels) {
 }
 
 void encodeBlock(TensorType type, std::span<const float> values, ByteSink& sink) {
-    float d = 0.0f;
-    float minimum = 0.0f;
-    switch (type) {
-    case TensorType::Q4_0: {
-        const auto levels = symmetricLevels(values, 8, d);
-        sink.half(d);
-        putNibbles(sink, levels);
-        break;
-    }
-    case TensorType::Q5_0: {
-        const auto levels = symmetricLevels(values, 16, d);
-        sink.half(d);
-        putHighBits(sink, levels);
-        putNibbles(sink, levels);
-        break;
-    }
-    case TensorType::Q4_1: {
-        const auto levels = affineLevels(values, 15, d, minimum);
-        sink.half(d);
-        sink.half(minimum);
-        putNibbles(sink, levels);
-        break;
-    }
-    case TensorType::Q5_1: {
-        const auto levels = affineLevels(values, 31, d, minimum);
-        sink.half(d);
-        sink.half(minimum);
-        putHighBits(sink, levels);
-        putNibbles(sink, levels);
-        break;
-    }
-    case TensorType::Q8_0: {
-        d = std::fabs(signedMaximum(values)) / 127.0f;
+    if (type == TensorType::Q8_0) {
+        const float d = std::fabs(signedMaximum(values)) / 127.0f;
         const float id = inverse(d);
         sink.half(d);
         for (const float value : values) {
             sink.u8(static_cast<unsigned>(static_cast<int>(std::lround(value * id))));
         }
-        break;
+        return;
     }
-    case TensorType::F32:
-    case TensorType::F16:
-        break;
+    // The 4- and 5-bit types: symmetric (_0) or with a minimum (_1); the fifth bits come first.
+    const bool affine = type == TensorType::Q4_1 || type == TensorType::Q5_1;
+    const bool fiveBits = type == TensorType::Q5_0 || type == TensorType::Q5_1;
+    float d = 0.0f;
+    float minimum = 0.0f;
+    const auto levels = affine ? affineLevels(values, fiveBits ? 31 : 15, d, minimum)
+                               : symmetricLevels(values, fiveBits ? 16 : 8, d);
+    sink.half(d);
+    if (affine) {
+        sink.half(minimum);
     }
+    if (fiveBits) {
+        putHighBits(sink, levels);
+    }
+    putNibbles(sink, levels);
 }
 
 } // namespace
