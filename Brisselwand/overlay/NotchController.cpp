@@ -31,6 +31,14 @@ QScreen* overlayScreen() {
     return screens.isEmpty() ? nullptr : screens.first();
 }
 
+// The body with a shoulder on each side, centred on the screen's top edge (over any menu bar).
+QRect frameFor(const QSizeF& body, const QRect& screen) {
+    const int width = qRound(body.width()) + shoulders;
+    const int height = qRound(body.height());
+    const int x = screen.x() + (screen.width() - width) / 2;
+    return {x, screen.top(), width, height};
+}
+
 bool takesClicks(const NotchContent& content) {
     return content.is<NotchContent::Recording>() || content.is<NotchContent::Message>();
 }
@@ -107,13 +115,6 @@ void NotchController::relayAction(NotchAction action) {
     if (onAction) {
         onAction(action);
     }
-}
-
-QRect NotchController::frameFor(const QSizeF& body, const QRect& screen) {
-    const int width = qRound(body.width()) + shoulders;
-    const int height = qRound(body.height());
-    const int x = screen.x() + (screen.width() - width) / 2;
-    return {x, screen.top(), width, height};
 }
 
 void NotchController::layout(QScreen* screen, bool animated) {

@@ -5,7 +5,6 @@
 #include "overlay/OverlayClock.h"
 
 #include <QObject>
-#include <QRect>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,8 +50,6 @@ public:
 
     // Seconds between two readings of the hover state once an auto-hide is due.
     static constexpr double hoverRecheckSeconds = 1.5;
-    // The frame of the panel for a body of the given size on a screen.
-    static QRect frameFor(const QSizeF& body, const QRect& screen);
 
 private:
     void layout(QScreen* screen, bool animated);

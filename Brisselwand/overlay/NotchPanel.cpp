@@ -1,9 +1,9 @@
 #include "overlay/NotchPanel.h"
 
+#include "design/Easing.h"
 #include "overlay/DesktopProbe.h"
 #include "overlay/NotchView.h"
 
-#include <QEasingCurve>
 #include <QPolygon>
 #include <QRegion>
 #include <QWindow>
@@ -12,13 +12,6 @@ namespace {
 
 constexpr QRect initialFrame{0, 0, 400, 40};
 constexpr int frameAnimationMilliseconds = 300;
-
-// The platform's standard ease-out: a cubic Bézier through (0, 0), (0.58, 1), (1, 1).
-QEasingCurve easeOut() {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
-}
 
 } // namespace
 
@@ -43,7 +36,7 @@ NotchPanel::NotchPanel(NotchModel& model, OverlayClock& clock, std::function<voi
     connect(m_view, &NotchView::outlineChanged, this, [this] { applyMask(); });
 
     m_frameAnimation.setDuration(frameAnimationMilliseconds);
-    m_frameAnimation.setEasingCurve(easeOut());
+    m_frameAnimation.setEasingCurve(Easing::easeOut());
     connect(&m_frameAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& frame) { setGeometry(frame.toRect()); });
 }

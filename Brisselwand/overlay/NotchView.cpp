@@ -111,10 +111,7 @@ void NotchView::contentChanged() {
     const NotchContent& content = m_model.content();
     if (content.is<NotchContent::Hidden>()) {
         // Hiding is immediate: no fade, no shrinking body.
-        discard(m_outgoingRow);
-        discard(m_row);
-        m_outgoingRow = nullptr;
-        m_row = nullptr;
+        dropRows();
         m_from = m_to = targetShape();
         m_transitionStart = {};
         update();
@@ -122,9 +119,11 @@ void NotchView::contentChanged() {
         return;
     }
     if (m_row && m_rowCase == content.value.index()) {
+        // The same case keeps its row, and the row's parts keep their state.
         m_row->apply(content);
     } else {
         replaceRow(content);
+        m_fadeStart = m_clock.now();
     }
     m_from = {displayedFrameSize(), displayedRadius()};
     m_to = targetShape();
@@ -140,8 +139,7 @@ void NotchView::geometryChanged() {
     m_from = m_to = targetShape();
     m_transitionStart = {};
     if (m_row) {
-        discard(m_row);
-        m_row = nullptr;
+        dropRows();
         replaceRow(m_model.content());
     }
     placeRows();
@@ -161,6 +159,14 @@ void NotchView::discard(QWidget* row) {
         row->hide();
         row->deleteLater();
     }
+}
+
+void NotchView::dropRows() {
+    discard(m_outgoingRow);
+    discard(m_row);
+    m_outgoingRow = nullptr;
+    m_row = nullptr;
+    m_fadeStart = {};
 }
 
 void NotchView::replaceRow(const NotchContent& content) {
@@ -184,17 +190,26 @@ void NotchView::placeRows() {
 }
 
 void NotchView::refresh() {
-    const double progress = std::clamp(springProgress(), 0.0, 1.0);
-    const bool settled = progress >= 1;
+    // The old row fades out while the new one fades in, with the body's spring.
+    const double fade = m_fadeStart.isValid()
+                            ? std::clamp(contentSpring.value(secondsSince(m_fadeStart)), 0.0, 1.0)
+                            : 1.0;
+    const auto settled = [this](const QDateTime& start) {
+        return !start.isValid() || secondsSince(start) >= contentSpring.settlingTime();
+    };
     if (m_row) {
-        setOpacity(m_row, progress);
+        setOpacity(m_row, fade);
     }
     if (m_outgoingRow) {
-        setOpacity(m_outgoingRow, 1 - progress);
-        if (settled) {
-            discard(m_outgoingRow);
-            m_outgoingRow = nullptr;
-        }
+        setOpacity(m_outgoingRow, 1 - fade);
+    }
+    if (settled(m_fadeStart)) {
+        discard(m_outgoingRow);
+        m_outgoingRow = nullptr;
+        m_fadeStart = {};
+    }
+    if (settled(m_transitionStart)) {
+        m_transitionStart = {};
     }
 
     move(qRound(ShakeEffect{shakeValue()}.offset().x()), 0);
@@ -202,10 +217,7 @@ void NotchView::refresh() {
         m_shakeStart = {};
     }
 
-    if (settled) {
-        m_transitionStart = {};
-    }
-    if (!m_transitionStart.isValid() && !m_shakeStart.isValid()) {
+    if (!m_transitionStart.isValid() && !m_fadeStart.isValid() && !m_shakeStart.isValid()) {
         m_frameTimer.stop();
     }
     update();

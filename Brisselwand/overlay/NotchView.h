@@ -65,6 +65,7 @@ private:
     void shakeTickChanged();
     void replaceRow(const NotchContent& content);
     static void discard(QWidget* row);
+    void dropRows();
     NotchRow* makeRow(const NotchContent& content);
     Shape targetShape() const;
     double secondsSince(const QDateTime& moment) const;
@@ -81,6 +82,7 @@ private:
     Shape m_from;
     Shape m_to;
     QDateTime m_transitionStart;
+    QDateTime m_fadeStart;
     double m_shakeFrom = 0;
     double m_shakeTo = 0;
     QDateTime m_shakeStart;

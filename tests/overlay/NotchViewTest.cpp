@@ -178,7 +178,11 @@ TEST_F(NotchViewTest, TranscribingShowsItsCaptionAndAFrozenTime) {
     EXPECT_EQ(row<TranscribingRow>().caption().text(), "transcribing");
     EXPECT_EQ(row<TranscribingRow>().elapsed().text(), "0:07");
     clock.advance(30);
+    NotchRow* const before = view().row();
     controller.show(NotchContent::transcribing(start, "mic lost"));
+    // The same case keeps its row in place, without fading it.
+    EXPECT_EQ(view().row(), before);
+    EXPECT_EQ(before->graphicsEffect(), nullptr);
     settle();
     EXPECT_EQ(row<TranscribingRow>().caption().text(), "mic lost");
     EXPECT_EQ(row<TranscribingRow>().elapsed().text(), "0:07");

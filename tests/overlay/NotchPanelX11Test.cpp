@@ -1,0 +1,138 @@
+// The panel on a real X server, pressed through XTest as a user would.
+#include "X11Client.h"
+#include "overlay/NotchController.h"
+#include "overlay/NotchPanel.h"
+#include "support/PrivateXServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Generous waits for real events; never a measure of speed.
+constexpr int eventWaitMilliseconds = 5000;
+constexpr int settleMilliseconds = 300;
+
+constexpr char privateServerVariable[] = "BRISSELWAND_OVERLAY_PRIVATE_X";
+
+// Runs the current test again in a child process on an X server of its own, so that the pointer,
+// the focus and the top of the screen belong to this test alone while other tests run beside it.
+// True in that child, where the test's body runs; false in the parent, which checks the result.
+bool inPrivateXServer() {
+    if (qEnvironmentVariableIsSet(privateServerVariable)) {
+        return true;
+    }
+    const PrivateXServer server;
+    if (server.display().isEmpty()) {
+        ADD_FAILURE() << "no private X server";
+        return false;
+    }
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", server.display());
+    environment.insert(privateServerVariable, "1");
+    environment.remove("QT_QPA_PLATFORM");
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    const bool finished = child.waitForFinished(60000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return false;
+}
+
+// Waits until condition holds (it is evaluated once per round, so it may consume events).
+template <typename Condition> bool waitFor(Condition condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > eventWaitMilliseconds) {
+            return false;
+        }
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+class NotchPanelX11Test : public testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            GTEST_SKIP() << "needs an X server";
+        }
+        controller.onTapRecording = [this] { ++taps; };
+    }
+
+    void showAndWait(const NotchContent& content) {
+        controller.show(content);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller.panel()));
+        QTest::qWait(settleMilliseconds);
+    }
+
+    // The middle of the panel's top band, over the camera notch's place.
+    QPoint panelCentre() {
+        const QRect frame = controller.panel().geometry();
+        return {frame.center().x(), frame.top() + 17};
+    }
+
+    X11Client client;
+    NotchController controller;
+    int taps = 0;
+};
+
+TEST_F(NotchPanelX11Test, HangsFromTheTopEdgeOfTheScreen) {
+    if (!inPrivateXServer()) {
+        return;
+    }
+    showAndWait(NotchContent::recording(QDateTime::currentDateTimeUtc()));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect frame = client.frameOf(controller.panel().winId());
+    EXPECT_EQ(frame.size(), QSize(320, 34));
+    EXPECT_EQ(frame.top(), screen.top());
+    EXPECT_EQ(frame.left(), screen.left() + (screen.width() - 320) / 2);
+}
+
+TEST_F(NotchPanelX11Test, ClickOnTheRecordingStopsItOnceAndKeepsTheOtherClientsFocus) {
+    if (!inPrivateXServer()) {
+        return;
+    }
+    const auto editor = client.createWindow(QRect(200, 300, 400, 200));
+    client.focus(editor);
+    showAndWait(NotchContent::recording(QDateTime::currentDateTimeUtc()));
+
+    client.click(panelCentre());
+    EXPECT_TRUE(waitFor([&] { return taps > 0; }));
+    QTest::qWait(settleMilliseconds);
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(client.focused(), editor);
+}
+
+TEST_F(NotchPanelX11Test, ClicksPassThroughWhileTranscribing) {
+    if (!inPrivateXServer()) {
+        return;
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto below = client.createWindow(QRect(screen.left(), screen.top(), screen.width(), 200));
+    showAndWait(NotchContent::transcribing(QDateTime::currentDateTimeUtc()));
+
+    client.click(panelCentre());
+    EXPECT_TRUE(waitFor([&] { return client.takeButtonPresses(below) == 1; }));
+
+    // The same click on a recording reaches the panel, not the window below.
+    showAndWait(NotchContent::recording(QDateTime::currentDateTimeUtc()));
+    client.click(panelCentre());
+    EXPECT_TRUE(waitFor([&] { return taps == 1; }));
+    EXPECT_EQ(client.takeButtonPresses(below), 0);
+}
+
+} // namespace
