@@ -18,8 +18,8 @@ Decoder::Decoder(const Model& model, Compute& compute)
     , logitProjection_{model.tokenEmbedding, {}} {
     const std::size_t layers = model.decoderLayers.size();
     const auto cache = static_cast<std::size_t>(context_ * state_);
-    selfKeys_.assign(layers, std::vector<float>(cache));
-    selfValues_.assign(layers, std::vector<float>(cache));
+    selfKeys_.assign(layers, std::vector<std::uint16_t>(cache));
+    selfValues_.assign(layers, std::vector<std::uint16_t>(cache));
     crossKeys_.resize(layers);
     crossValues_.resize(layers);
     logits_.resize(static_cast<std::size_t>(model.hyperParameters().nVocab));
@@ -31,16 +31,19 @@ void Decoder::setAudio(const std::vector<float>& encoded) {
     const auto store = [&](const Linear& projection, std::vector<std::uint16_t>& half) {
         compute_.linear(projection, encoded.data(), audioFrames_, projected.data());
         half.resize(size);
-        compute_.pool().parallelFor(audioFrames_, 16, [&](std::int64_t begin, std::int64_t end) {
-            kernels::bestKernels().toHalf(projected.data() + begin * state_,
-                                          half.data() + begin * state_, (end - begin) * state_);
-        });
+        storeHalves(projected.data(), audioFrames_, half, 0);
     };
     for (std::size_t l = 0; l < model_.decoderLayers.size(); ++l) {
         store(model_.decoderLayers[l].cross.key, crossKeys_[l]);
         store(model_.decoderLayers[l].cross.value, crossValues_[l]);
     }
     position_ = 0;
+}
+
+void Decoder::releaseAudio() {
+    for (auto* caches : {&crossKeys_, &crossValues_})
+        for (std::vector<std::uint16_t>& cache : *caches)
+            cache = {};
 }
 
 const std::vector<float>& Decoder::feed(std::span<const int> tokens) {
@@ -53,6 +56,7 @@ const std::vector<float>& Decoder::feed(std::span<const int> tokens) {
     x_.resize(size);
     normed_.resize(size);
     q_.resize(size);
+    kv_.resize(size);
     attended_.resize(size);
     projected_.resize(size);
     hidden_.resize(4 * size);
@@ -98,14 +102,23 @@ const std::vector<float>& Decoder::feed(std::span<const int> tokens) {
 
 void Decoder::selfAttention(std::size_t l, std::int64_t count) {
     const Attention& attention = model_.decoderLayers[l].attention;
-    const std::int64_t at = position_ * state_;
     compute_.linear(attention.query, normed_.data(), count, q_.data());
-    compute_.linear(attention.key, normed_.data(), count, selfKeys_[l].data() + at);
-    compute_.linear(attention.value, normed_.data(), count, selfValues_[l].data() + at);
+    compute_.linear(attention.key, normed_.data(), count, kv_.data());
+    storeHalves(kv_.data(), count, selfKeys_[l], position_);
+    compute_.linear(attention.value, normed_.data(), count, kv_.data());
+    storeHalves(kv_.data(), count, selfValues_[l], position_);
     const std::int64_t first = position_;
     attend(selfKeys_[l].data(), selfValues_[l].data(), count,
            [first](std::int64_t i) { return first + i + 1; });
     compute_.linear(attention.out, attended_.data(), count, projected_.data());
+}
+
+void Decoder::storeHalves(const float* rows, std::int64_t count, std::vector<std::uint16_t>& cache,
+                          std::int64_t first) {
+    compute_.pool().parallelFor(count, 16, [&](std::int64_t begin, std::int64_t end) {
+        kernels::bestKernels().toHalf(
+            rows + begin * state_, cache.data() + (first + begin) * state_, (end - begin) * state_);
+    });
 }
 
 void Decoder::crossAttention(std::size_t l, std::int64_t count) {
@@ -119,14 +132,8 @@ void Decoder::crossAttention(std::size_t l, std::int64_t count) {
 
 namespace {
 
-float dotRow(const float* q, const float* key, std::int64_t n) {
-    return kernels::dot(q, key, n);
-}
 float dotRow(const float* q, const std::uint16_t* key, std::int64_t n) {
     return kernels::bestKernels().dotHalf(q, key, n);
-}
-void addRow(float weight, const float* value, float* out, std::int64_t n) {
-    kernels::axpy(weight, value, out, n);
 }
 void addRow(float weight, const std::uint16_t* value, float* out, std::int64_t n) {
     kernels::bestKernels().axpyHalf(weight, value, out, n);

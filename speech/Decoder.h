@@ -17,6 +17,9 @@ public:
 
     // encoded: [1500][state], the encoder's output for the window being decoded.
     void setAudio(const std::vector<float>& encoded);
+    // Frees the cross-attention keys and values, so that the next window's encoding does not
+    // share memory with them.
+    void releaseAudio();
     // Forgets the fed tokens (position 0 again), keeping the audio.
     void reset() { position_ = 0; }
     std::int64_t position() const { return position_; }
@@ -31,6 +34,9 @@ private:
     void crossAttention(std::size_t layer, std::int64_t count);
     // out[i][head] = softmax(q[i][head] . keys) values, over `visible(i)` keys; keys and values
     // are floats or halves.
+    // Converts rows of floats into a cache from row `first` on.
+    void storeHalves(const float* rows, std::int64_t count, std::vector<std::uint16_t>& cache,
+                     std::int64_t first);
     template <typename Element, typename Visible>
     void attend(const Element* keys, const Element* values, std::int64_t count, Visible visible);
 
@@ -41,10 +47,11 @@ private:
     std::int64_t context_;
     std::int64_t audioFrames_;
     std::int64_t position_ = 0;
-    std::vector<std::vector<float>> selfKeys_, selfValues_; // [layer][context][state]
-    // [layer][1500][state] in half precision: read for every token, so half the bytes matter.
+    // [layer][context][state] and [layer][1500][state], in half precision: decoding reads all
+    // of them for every token.
+    std::vector<std::vector<std::uint16_t>> selfKeys_, selfValues_;
     std::vector<std::vector<std::uint16_t>> crossKeys_, crossValues_;
-    std::vector<float> x_, normed_, q_, attended_, projected_, hidden_, logits_;
+    std::vector<float> x_, normed_, q_, kv_, attended_, projected_, hidden_, logits_;
     Linear logitProjection_;
 };
 

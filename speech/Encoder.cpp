@@ -19,11 +19,10 @@ void Encoder::convolve(const Convolution& conv, const float* input, std::int64_t
                        std::int64_t outChannels, float* output) {
     const std::int64_t outFrames = inFrames / stride;
     const std::int64_t width = inChannels * 3;
-    columns_.resize(static_cast<std::size_t>(outFrames * width));
-    float* columns = columns_.data();
+    std::vector<float> columns(static_cast<std::size_t>(outFrames * width));
     compute_.pool().parallelFor(outFrames, 16, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t t = begin; t < end; ++t) {
-            float* row = columns + t * width;
+            float* row = columns.data() + t * width;
             for (std::int64_t c = 0; c < inChannels; ++c)
                 for (int k = 0; k < 3; ++k) {
                     const std::int64_t source = t * stride + k - 1;
@@ -34,7 +33,8 @@ void Encoder::convolve(const Convolution& conv, const float* input, std::int64_t
                 }
         }
     });
-    compute_.multiplyTransposed(columns, outFrames, width, conv.weight.data(), outChannels, output);
+    compute_.multiplyTransposed(columns.data(), outFrames, width,
+                                compute_.floatWeights(*conv.weight), outChannels, output);
     compute_.pool().parallelFor(outFrames, 16, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t t = begin; t < end; ++t)
             for (std::int64_t c = 0; c < outChannels; ++c)
@@ -46,42 +46,44 @@ void Encoder::convolve(const Convolution& conv, const float* input, std::int64_t
 std::vector<float> Encoder::encode(const std::vector<float>& mel) {
     const HyperParameters& h = model_.hyperParameters();
     const std::int64_t size = frames_ * state_;
-    std::vector<float> first(static_cast<std::size_t>(LogMel::windowFrames * state_));
-    convolve(model_.conv1, mel.data(), h.nMels, LogMel::windowFrames, true, 1, state_,
-             first.data());
     std::vector<float> x(static_cast<std::size_t>(size));
-    convolve(model_.conv2, first.data(), state_, LogMel::windowFrames, false, 2, state_, x.data());
-    first = {};
+    {
+        std::vector<float> first(static_cast<std::size_t>(LogMel::windowFrames * state_));
+        convolve(model_.conv1, mel.data(), h.nMels, LogMel::windowFrames, true, 1, state_,
+                 first.data());
+        convolve(model_.conv2, first.data(), state_, LogMel::windowFrames, false, 2, state_,
+                 x.data());
+    }
     for (std::int64_t i = 0; i < size; ++i)
         x[static_cast<std::size_t>(i)] += model_.audioPositions[static_cast<std::size_t>(i)];
 
-    normed_.resize(static_cast<std::size_t>(size));
-    hidden_.resize(static_cast<std::size_t>(4 * size));
+    std::vector<float> normed(static_cast<std::size_t>(size));
+    // Attention's queries, keys, values and output, or the MLP's hidden layer: never both.
+    std::vector<float> work(static_cast<std::size_t>(4 * size));
     for (const EncoderLayer& layer : model_.encoderLayers) {
-        compute_.layerNorm(layer.attentionNorm, x.data(), frames_, state_, normed_.data());
-        selfAttention(layer, normed_.data(), x.data());
+        compute_.layerNorm(layer.attentionNorm, x.data(), frames_, state_, normed.data());
+        selfAttention(layer, normed.data(), work.data(), x.data());
 
-        compute_.layerNorm(layer.mlpNorm, x.data(), frames_, state_, normed_.data());
-        compute_.linear(layer.mlpUp, normed_.data(), frames_, hidden_.data());
-        compute_.gelu(hidden_.data(), 4 * size);
-        compute_.linear(layer.mlpDown, hidden_.data(), frames_, normed_.data());
+        compute_.layerNorm(layer.mlpNorm, x.data(), frames_, state_, normed.data());
+        compute_.linear(layer.mlpUp, normed.data(), frames_, work.data());
+        compute_.gelu(work.data(), 4 * size);
+        compute_.linear(layer.mlpDown, work.data(), frames_, normed.data());
         for (std::int64_t i = 0; i < size; ++i)
-            x[static_cast<std::size_t>(i)] += normed_[static_cast<std::size_t>(i)];
+            x[static_cast<std::size_t>(i)] += normed[static_cast<std::size_t>(i)];
     }
     compute_.layerNorm(model_.encoderNorm, x.data(), frames_, state_, x.data());
     return x;
 }
 
-void Encoder::selfAttention(const EncoderLayer& layer, const float* normed, float* x) {
-    const auto size = static_cast<std::size_t>(frames_ * state_);
-    q_.resize(size);
-    k_.resize(size);
-    v_.resize(size);
-    attended_.resize(size);
-    compute_.linear(layer.attention.query, normed, frames_, q_.data());
-    compute_.linear(layer.attention.key, normed, frames_, k_.data());
-    compute_.linear(layer.attention.value, normed, frames_, v_.data());
-
+void Encoder::selfAttention(const EncoderLayer& layer, const float* normed, float* work, float* x) {
+    const std::int64_t size = frames_ * state_;
+    float* q = work;
+    float* k = work + size;
+    float* v = work + 2 * size;
+    float* attended = work + 3 * size;
+    compute_.linear(layer.attention.query, normed, frames_, q);
+    compute_.linear(layer.attention.key, normed, frames_, k);
+    compute_.linear(layer.attention.value, normed, frames_, v);
     // Each task covers one head and a block of query rows, so the score matrix never exists
     // whole and all threads share the work whatever the head count.
     const std::int64_t heads = model_.hyperParameters().nAudioHead;
@@ -99,18 +101,18 @@ void Encoder::selfAttention(const EncoderLayer& layer, const float* normed, floa
             const std::int64_t first = (task % blocks) * blockRows;
             const auto rows = static_cast<int>(std::min(blockRows, frames_ - first));
             cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rows, n,
-                        static_cast<int>(headSize), scale, q_.data() + first * state_ + offset, ld,
-                        k_.data() + offset, ld, 0.0f, scores.data(), n);
+                        static_cast<int>(headSize), scale, q + first * state_ + offset, ld,
+                        k + offset, ld, 0.0f, scores.data(), n);
             for (int r = 0; r < rows; ++r)
                 kernels::softmax(scores.data() + r * frames_, frames_);
             cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rows, static_cast<int>(headSize),
-                        n, 1.0f, scores.data(), n, v_.data() + offset, ld, 0.0f,
-                        attended_.data() + first * state_ + offset, ld);
+                        n, 1.0f, scores.data(), n, v + offset, ld, 0.0f,
+                        attended + first * state_ + offset, ld);
         }
     });
-    compute_.linear(layer.attention.out, attended_.data(), frames_, q_.data());
-    for (std::size_t i = 0; i < size; ++i)
-        x[i] += q_[i];
+    compute_.linear(layer.attention.out, attended, frames_, q);
+    for (std::int64_t i = 0; i < size; ++i)
+        x[i] += q[i];
 }
 
 } // namespace speech

@@ -76,7 +76,7 @@ public:
     }
 
     Convolution convolution(const std::string& prefix, std::int64_t inputs, std::int64_t outputs) {
-        return {floats(prefix + ".weight", {3, inputs, outputs}),
+        return {&get(prefix + ".weight", {3, inputs, outputs}),
                 floats(prefix + ".bias", {1, outputs})};
     }
 

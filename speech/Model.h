@@ -50,9 +50,9 @@ struct DecoderLayer {
     Linear mlpDown;
 };
 
-// A convolution with kernel width 3: weight [outChannels][inChannels][3] (as floats), bias.
+// A convolution with kernel width 3: weight [outChannels][inChannels][3], bias.
 struct Convolution {
-    std::vector<float> weight;
+    const Tensor* weight = nullptr;
     std::vector<float> bias;
 };
 

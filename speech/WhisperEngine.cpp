@@ -55,11 +55,12 @@ LogMel WhisperEngine::logMel(std::span<const float> samples) {
     return LogMel(samples, model_.melFilters(), model_.hyperParameters().nMels, compute_.pool());
 }
 
-const std::vector<float>& WhisperEngine::encodeWindow(const LogMel& mel, std::int64_t seek) {
+std::vector<float> WhisperEngine::encodeWindow(const LogMel& mel, std::int64_t seek) {
     const StageClock clock(timings_.encode);
-    encoded_ = encoder_.encode(mel.window(seek));
-    decoder_.setAudio(encoded_);
-    return encoded_;
+    decoder_.releaseAudio();
+    std::vector<float> encoded = encoder_.encode(mel.window(seek));
+    decoder_.setAudio(encoded);
+    return encoded;
 }
 
 std::vector<std::vector<float>> WhisperEngine::forcedLogits(std::span<const int> tokens,

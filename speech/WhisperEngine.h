@@ -41,7 +41,7 @@ public:
     LogMel logMel(std::span<const float> samples);
     // Encodes the window starting at frame `seek` and gives it to the decoder; returns the
     // encoder output [1500][state].
-    const std::vector<float>& encodeWindow(const LogMel& mel, std::int64_t seek);
+    std::vector<float> encodeWindow(const LogMel& mel, std::int64_t seek);
     // After encodeWindow: feeds tokens one at a time from position 0 and returns the raw
     // logits after each of them, from the `firstReported`-th token on.
     std::vector<std::vector<float>> forcedLogits(std::span<const int> tokens,
@@ -57,7 +57,6 @@ private:
     Encoder encoder_;
     Decoder decoder_;
     WindowDecoder windowDecoder_;
-    std::vector<float> encoded_;
     StageTimings timings_;
 };
 
