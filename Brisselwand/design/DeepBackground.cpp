@@ -17,11 +17,8 @@ void paintGlow(QPainter& painter, const QRectF& area, const Glow& glow) {
     const QPointF center(area.left() + glow.unitCenter.x() * area.width(),
                          area.top() + glow.unitCenter.y() * area.height());
     QRadialGradient gradient(center, glow.radius);
-    QColor white(Qt::white);
-    white.setAlphaF(static_cast<float>(glow.opacity));
-    gradient.setColorAt(0, white);
-    white.setAlphaF(0);
-    gradient.setColorAt(1, white);
+    gradient.setColorAt(0, withOpacity(Qt::white, glow.opacity));
+    gradient.setColorAt(1, withOpacity(Qt::white, 0));
     painter.fillRect(area, gradient);
 }
 

@@ -68,8 +68,12 @@ ListRow::ListRow(std::optional<QString> number, const QString& title, std::optio
         m_detail->setWordWrap(true);
         texts->addWidget(m_detail);
     }
-    // The texts take the width first; the accessories keep their natural size at the end.
+    // The texts take the width first; the accessories keep their natural size at the end. The
+    // flexible gap between them never closes below its own spacing on both sides.
     line->addLayout(texts, 1);
+    if (!accessories.isEmpty()) {
+        line->addSpacing(itemSpacing);
+    }
     for (QWidget* accessory : accessories) {
         line->addWidget(accessory, 0, Qt::AlignVCenter);
     }

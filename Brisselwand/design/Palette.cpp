@@ -3,9 +3,7 @@
 namespace {
 
 QColor srgb(int red, int green, int blue, qreal opacity = 1.0) {
-    QColor color(red, green, blue);
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
+    return withOpacity(QColor(red, green, blue), opacity);
 }
 
 } // namespace

@@ -20,3 +20,9 @@ public:
     static const QColor& green();         // success, ready and allowed states
     static const QColor& amber();         // warnings, paused states, issue banners
 };
+
+// color with its opacity multiplied by opacity (0 to 1).
+inline QColor withOpacity(QColor color, qreal opacity) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}

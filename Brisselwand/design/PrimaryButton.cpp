@@ -17,11 +17,6 @@ constexpr qreal keycapTrailingMargin = 8;
 constexpr qreal keycapCornerRadius = 8;
 constexpr qreal keycapFontSize = 14;
 
-QColor withOpacity(QColor color, qreal opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 QColor white(qreal opacity) {
     return withOpacity(Qt::white, opacity);
 }

@@ -28,9 +28,7 @@ void SecondaryButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (isDown()) {
-        QColor pressed(Qt::white);
-        pressed.setAlphaF(pressedFillOpacity);
-        painter.fillPath(shape(), pressed);
+        painter.fillPath(shape(), withOpacity(Qt::white, pressedFillOpacity));
     }
     painter.strokePath(ContinuousShape::outline(QRectF(rect()), m.cornerRadius),
                        QPen(Palette::border(), 1));

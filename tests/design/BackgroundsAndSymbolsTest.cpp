@@ -55,13 +55,14 @@ TEST(Grain, SharesOneOpaqueNoiseTileAndLetsClicksThrough) {
     EXPECT_GT(greys.size(), 200);
     EXPECT_NE(Grain::makeNoiseImage(), tile);
 
-    QWidget surface;
-    surface.resize(300, 200);
-    const Grain grain(&surface);
-    surface.show();
-    EXPECT_EQ(grain.geometry(), surface.rect());
-    surface.resize(500, 260);
-    EXPECT_EQ(grain.geometry(), surface.rect());
+    QWidget window;
+    auto* surface = new QWidget(&window);
+    surface->resize(300, 200);
+    const Grain grain(surface);
+    window.show();
+    EXPECT_EQ(grain.geometry(), surface->rect());
+    surface->resize(500, 260);
+    EXPECT_EQ(grain.geometry(), surface->rect());
     EXPECT_TRUE(grain.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 

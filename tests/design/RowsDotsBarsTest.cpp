@@ -90,11 +90,13 @@ TEST(ListRow, ALongTitleWrapsAndTheRowGrows) {
     layout->addStretch();
     list.resize(300, 600);
     list.show();
-    QCoreApplication::processEvents();
     const int lineHeight = QFontMetrics(row->titleLabel()->font()).height();
-    EXPECT_GE(row->titleLabel()->height(), 3 * lineHeight);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return row->titleLabel()->height() >= 3 * lineHeight; }, 5000));
     EXPECT_GT(row->height(), 52);
     EXPECT_EQ(accessory->width(), 40);
+    const int titleEnd = row->titleLabel()->mapTo(row, QPoint(row->titleLabel()->width(), 0)).x();
+    EXPECT_GE(accessory->mapTo(row, QPoint()).x() - titleEnd, 32);
     EXPECT_NEAR(accessory->mapTo(row, QPoint()).y() + 10, 1 + (row->height() - 1) / 2, 1);
 }
 

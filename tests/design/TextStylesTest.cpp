@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -85,10 +86,14 @@ TEST(TextStyles, NestedLayoutsGiveTheHeightTheWidthNeeds) {
     page.show();
     for (const int width : {260, 900, 330}) {
         page.resize(width, 900);
-        for (int pass = 0; pass < 3; ++pass) {
-            QCoreApplication::processEvents();
-        }
-        EXPECT_EQ(title->height(), title->heightForWidth(title->width())) << width;
-        EXPECT_EQ(body->height(), body->heightForWidth(body->width())) << width;
+        // The window system resizes the window in its own time; the layout follows.
+        const auto settled = [&] {
+            const int margins =
+                2 * (column->contentsMargins().left() + innerColumn->contentsMargins().left());
+            return title->width() == width - margins &&
+                   title->height() == title->heightForWidth(title->width()) &&
+                   body->height() == body->heightForWidth(body->width());
+        };
+        EXPECT_TRUE(QTest::qWaitFor(settled, 5000)) << width;
     }
 }

@@ -61,6 +61,14 @@ int main(int argc, char** argv) {
     parser.addOption(png);
     parser.process(app);
 
+    if (const QList<Geist::Face> missing = Geist::missingFaces(); !missing.isEmpty()) {
+        for (const Geist::Face face : missing) {
+            std::fprintf(stderr, "brisselwand-gallery: %s falls back to another font\n",
+                         qPrintable(Geist::postScriptName(face)));
+        }
+        return 1;
+    }
+
     GalleryPage page;
     page.setWindowTitle(QStringLiteral("Brisselwand design gallery"));
     if (parser.isSet(png)) {
