@@ -1,6 +1,9 @@
 #include "core/ModelManager.h"
 
 #include "core/AppSettings.h"
+#include "core/ModelFetcher.h"
+#include "core/TranscriptionService.h"
+#include "core/WhisperSpeechEngine.h"
 #include "platform/PreferencesStore.h"
 #include "platform/StandardFolders.h"
 #include "platform/SystemResources.h"
@@ -9,10 +12,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
 
 namespace {
 
 constexpr double bytesPerMB = 1'000'000.0;
+// A download needs this many times the model's size free: room for the file and some to spare.
+constexpr double downloadSpaceFactor = 1.4;
 
 // Anything at the path counts, a file or a folder, also a symbolic link that leads nowhere.
 bool existsAt(const QString& path) {
@@ -156,4 +163,128 @@ double ModelManager::diskUsageMB() const {
 
 double ModelManager::freeSpaceMB() const {
     return static_cast<double>(platform::availableBytes(m_baseURL).value_or(0)) / bytesPerMB;
+}
+
+void ModelManager::download(const QString& id) {
+    const std::optional<ModelDefinition> model = ModelDefinition::find(id);
+    if (!model) {
+        return;
+    }
+    const double free = freeSpaceMB();
+    const double needed = model->sizeMB * downloadSpaceFactor;
+    if (free > 0 && free < needed) {
+        setStatus(id, ModelStatus::failed(DownloadFailure::noSpace(needed, free)));
+        return;
+    }
+    if (const auto running = m_downloadTasks.value(id)) {
+        running->cancel();
+    }
+    const qint64 generation = m_generations.value(id) + 1;
+    m_generations.insert(id, generation);
+    setStatus(id, ModelStatus::downloading({0, model->sizeMB}));
+    // Deleted later: the last owner may let go inside one of the fetcher's own signals.
+    const std::shared_ptr<ModelFetcher> fetcher(
+        new ModelFetcher(QLatin1String(modelRepositoryId), modelFileName(*model),
+                         variantFolder(*model), &WhisperSpeechEngine::checkModelFile),
+        [](ModelFetcher* stale) { stale->deleteLater(); });
+    m_downloadTasks.insert(id, fetcher);
+    downloadTask(*model, generation, fetcher);
+}
+
+bool ModelManager::isCurrent(const QString& id, qint64 generation) const {
+    const auto current = m_generations.constFind(id);
+    return current != m_generations.constEnd() && *current == generation;
+}
+
+QCoro::Task<> ModelManager::downloadTask(ModelDefinition model, qint64 generation,
+                                         std::shared_ptr<ModelFetcher> fetcher) {
+    const QPointer<ModelManager> self(this);
+    m_lastFractions.insert(model.id, 0);
+    try {
+        auto fetching = fetcher->fetch([self, model, generation](double fraction) {
+            if (self) {
+                self->reportProgress(model, generation, fraction);
+            }
+        });
+        co_await fetching;
+        if (!self || fetcher->isCancelled() || !isCurrent(model.id, generation)) {
+            co_return;
+        }
+        setStatus(model.id, ModelStatus::preparing());
+        const QString folder = variantFolder(model);
+        auto loading = TranscriptionService::shared().load(model.id, folder, m_baseURL);
+        co_await loading;
+        if (!self || !isCurrent(model.id, generation)) {
+            co_return;
+        }
+        QFile(QDir(folder).filePath(QLatin1String(completenessMarker))).open(QIODevice::WriteOnly);
+        setStatus(model.id, ModelStatus::ready());
+        m_downloadTasks.remove(model.id);
+    } catch (const ModelFetchCancelled&) {
+        // Whoever cancelled has set the status.
+    } catch (const ModelFetchError& error) {
+        if (self) {
+            failDownload(model, generation,
+                         error.kind() == ModelFetchError::Kind::network
+                             ? DownloadFailure::network(m_lastFractions.value(model.id))
+                             : DownloadFailure::other(error.description()));
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            failDownload(model, generation,
+                         DownloadFailure::other(QString::fromUtf8(error.what())));
+        }
+    }
+}
+
+void ModelManager::reportProgress(const ModelDefinition& model, qint64 generation,
+                                  double fraction) {
+    const double clamped = std::max(std::min(fraction, 1.0), 0.0);
+    QMetaObject::invokeMethod(
+        this,
+        [this, model, generation, clamped] {
+            if (!isCurrent(model.id, generation)) {
+                return;
+            }
+            m_lastFractions.insert(model.id, clamped);
+            setStatus(model.id, ModelStatus::downloading({clamped, model.sizeMB}));
+        },
+        Qt::QueuedConnection);
+}
+
+void ModelManager::failDownload(const ModelDefinition& model, qint64 generation,
+                                const DownloadFailure& failure) {
+    if (!isCurrent(model.id, generation)) {
+        return;
+    }
+    setStatus(model.id, ModelStatus::failed(failure));
+    m_downloadTasks.remove(model.id);
+}
+
+void ModelManager::cancelDownload(const QString& id) {
+    if (const auto running = m_downloadTasks.take(id)) {
+        running->cancel();
+    }
+    m_generations.insert(id, m_generations.value(id) + 1);
+    setStatus(id, ModelStatus::notDownloaded());
+    refreshStatuses();
+}
+
+void ModelManager::deleteModel(const QString& id) {
+    const std::optional<ModelDefinition> model = ModelDefinition::find(id);
+    if (!model) {
+        return;
+    }
+    setStatus(id, ModelStatus::notDownloaded());
+    deleteTask(id, variantFolder(*model));
+}
+
+QCoro::Task<> ModelManager::deleteTask(QString id, QString folder) {
+    TranscriptionService& service = TranscriptionService::shared();
+    auto reading = service.loadedModelId();
+    if (co_await reading == id) {
+        auto unloading = service.unload();
+        co_await unloading;
+    }
+    QDir(folder).removeRecursively();
 }

@@ -3,10 +3,14 @@
 #include "core/ModelDefinition.h"
 #include "core/ModelStatus.h"
 
+#include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class AppSettings;
+class ModelFetcher;
 
 namespace platform {
 class PreferencesStore;
@@ -56,6 +60,16 @@ public:
     // Moves the earlier version's model folders into the store, once per installation.
     void migrateLegacyModels();
 
+    // Starts (or restarts) the download of a catalogue model, or marks it failed when the disk
+    // has too little room; returns at once. Progress, the first load of the fresh model and the
+    // outcome arrive as the model's status. A later download resumes what an earlier one left.
+    void download(const QString& id);
+    // Stops the model's download; a model complete on disk becomes ready again.
+    void cancelDownload(const QString& id);
+    // Marks the model not downloaded and removes its folder in the background, releasing it from
+    // the transcription service first when it is the loaded model.
+    void deleteModel(const QString& id);
+
     // Space the store takes on disk, in MB of 1,000,000 bytes; 0 when it cannot be read.
     double diskUsageMB() const;
     // Free space on the store's volume, in MB; 0 when the volume gives no figure.
@@ -68,9 +82,23 @@ private:
     // Every update the manager makes itself notifies, even when the status stays the same.
     void setStatus(const QString& id, const ModelStatus& status);
 
+    // A download reports only while its generation is the model's current one: a cancelled or
+    // replaced download can no longer change the status.
+    bool isCurrent(const QString& id, qint64 generation) const;
+    QCoro::Task<> downloadTask(ModelDefinition model, qint64 generation,
+                               std::shared_ptr<ModelFetcher> fetcher);
+    // Takes the engine's progress from any thread and applies it on the main thread.
+    void reportProgress(const ModelDefinition& model, qint64 generation, double fraction);
+    void failDownload(const ModelDefinition& model, qint64 generation,
+                      const DownloadFailure& failure);
+    QCoro::Task<> deleteTask(QString id, QString folder);
+
     AppSettings& m_settings;
     platform::PreferencesStore& m_preferences;
     QString m_baseURL;
     QString m_legacyRoot;
     ModelStatuses m_statuses;
+    QHash<QString, std::shared_ptr<ModelFetcher>> m_downloadTasks;
+    QHash<QString, qint64> m_generations;
+    QHash<QString, double> m_lastFractions;
 };

@@ -1,5 +1,6 @@
 #include "core/TranscriptionService.h"
 
+#include "core/ModelManager.h"
 #include "core/TranscriptionError.h"
 #include "core/WhisperSpeechEngine.h"
 
@@ -93,6 +94,22 @@ TranscriptionService::~TranscriptionService() = default;
 
 void TranscriptionService::setEngineOpener(SpeechEngineOpener opener) {
     m_opener = std::move(opener);
+}
+
+QCoro::Task<> TranscriptionService::ensureLoaded(QString modelId) {
+    Executor& executor = *m_executor;
+    const QFuture<bool> loaded = executor.steps.run(
+        [&executor, modelId] { return executor.engine && executor.loadedModelId == modelId; });
+    if (co_await loaded) {
+        co_return;
+    }
+    const ModelManager& manager = ModelManager::shared();
+    const std::optional<ModelDefinition> model = ModelDefinition::find(modelId);
+    if (!model || !manager.status(modelId).is(ModelStatus::Case::ready)) {
+        throw TranscriptionError(TranscriptionError::Kind::modelNotReady);
+    }
+    auto loading = load(modelId, manager.variantFolder(*model), manager.baseURL());
+    co_await loading;
 }
 
 QCoro::Task<> TranscriptionService::load(QString modelId, QString modelFolder,

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -16,6 +17,7 @@ public:
     std::vector<RecognitionResult> results{{QStringLiteral("hello world")}};
     QString language = QStringLiteral("en");
     QString openFailure; // when set, opening throws std::runtime_error with it
+    std::function<void(const QString& folder)> onRelease; // runs as an engine is released
 
     // Opens wait while held.
     void holdOpens() {
@@ -84,6 +86,9 @@ public:
         m_script->record(QStringLiteral("open ") + m_folder, +1);
     }
     ~ScriptedSpeechEngine() override {
+        if (m_script->onRelease) {
+            m_script->onRelease(m_folder);
+        }
         m_script->record(QStringLiteral("release ") + m_folder, -1);
     }
 
