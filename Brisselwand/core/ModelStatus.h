@@ -3,7 +3,6 @@
 #include <QMap>
 #include <QString>
 #include <optional>
-#include <variant>
 
 // How far a running download has come.
 struct DownloadProgress {
@@ -35,31 +34,43 @@ public:
     };
 
     static DownloadFailure network(double downloadedFraction) {
-        return DownloadFailure(Network{downloadedFraction});
+        DownloadFailure failure(Case::network);
+        failure.m_network = {downloadedFraction};
+        return failure;
     }
     static DownloadFailure noSpace(double neededMB, double freeMB) {
-        return DownloadFailure(NoSpace{neededMB, freeMB});
+        DownloadFailure failure(Case::noSpace);
+        failure.m_noSpace = {neededMB, freeMB};
+        return failure;
     }
     static DownloadFailure other(QString message) {
-        return DownloadFailure(Other{std::move(message)});
+        DownloadFailure failure(Case::other);
+        failure.m_other = {std::move(message)};
+        return failure;
     }
 
     // The attached values of the case it holds; nothing for the other cases.
-    std::optional<Network> asNetwork() const { return as<Network>(); }
-    std::optional<NoSpace> asNoSpace() const { return as<NoSpace>(); }
-    std::optional<Other> asOther() const { return as<Other>(); }
+    std::optional<Network> asNetwork() const { return when(Case::network, m_network); }
+    std::optional<NoSpace> asNoSpace() const { return when(Case::noSpace, m_noSpace); }
+    std::optional<Other> asOther() const { return when(Case::other, m_other); }
 
+    // Only the held case's values are ever set, so comparing every field compares the case and
+    // its attached values.
     bool operator==(const DownloadFailure&) const = default;
 
 private:
-    using Value = std::variant<Network, NoSpace, Other>;
-    explicit DownloadFailure(Value value) : m_value(std::move(value)) {}
-    template <class T> std::optional<T> as() const {
-        const T* value = std::get_if<T>(&m_value);
-        return value ? std::optional<T>(*value) : std::nullopt;
+    // Plain fields rather than a std::variant: g++ 12 reports false "may be used uninitialized"
+    // errors for variants of these types in sanitizer builds.
+    enum class Case { network, noSpace, other };
+    explicit DownloadFailure(Case c) : m_case(c) {}
+    template <class T> std::optional<T> when(Case c, const T& value) const {
+        return m_case == c ? std::optional<T>(value) : std::nullopt;
     }
 
-    Value m_value;
+    Case m_case;
+    Network m_network;
+    NoSpace m_noSpace;
+    Other m_other;
 };
 
 // Whether a catalogue model is in the local store and usable.
@@ -71,35 +82,38 @@ public:
     ModelStatus() = default;
     static ModelStatus notDownloaded() { return {}; }
     static ModelStatus downloading(DownloadProgress progress) {
-        return ModelStatus(Case::downloading, progress);
+        ModelStatus status(Case::downloading);
+        status.m_progress = progress;
+        return status;
     }
-    static ModelStatus preparing() { return ModelStatus(Case::preparing, std::monostate{}); }
-    static ModelStatus ready() { return ModelStatus(Case::ready, std::monostate{}); }
+    static ModelStatus preparing() { return ModelStatus(Case::preparing); }
+    static ModelStatus ready() { return ModelStatus(Case::ready); }
     static ModelStatus failed(DownloadFailure failure) {
-        return ModelStatus(Case::failed, std::move(failure));
+        ModelStatus status(Case::failed);
+        status.m_failure = std::move(failure);
+        return status;
     }
 
     Case kind() const { return m_case; }
     bool is(Case c) const { return m_case == c; }
     // The progress of a `downloading` status; nothing otherwise.
     std::optional<DownloadProgress> progress() const {
-        const auto* value = std::get_if<DownloadProgress>(&m_payload);
-        return value ? std::optional<DownloadProgress>(*value) : std::nullopt;
+        return is(Case::downloading) ? std::optional<DownloadProgress>(m_progress) : std::nullopt;
     }
     // The failure of a `failed` status; nothing otherwise.
     std::optional<DownloadFailure> failure() const {
-        const auto* value = std::get_if<DownloadFailure>(&m_payload);
-        return value ? std::optional<DownloadFailure>(*value) : std::nullopt;
+        return is(Case::failed) ? std::optional<DownloadFailure>(m_failure) : std::nullopt;
     }
 
+    // Only the held case's value is ever set (see DownloadFailure).
     bool operator==(const ModelStatus&) const = default;
 
 private:
-    using Payload = std::variant<std::monostate, DownloadProgress, DownloadFailure>;
-    ModelStatus(Case c, Payload payload) : m_case(c), m_payload(std::move(payload)) {}
+    explicit ModelStatus(Case c) : m_case(c) {}
 
     Case m_case = Case::notDownloaded;
-    Payload m_payload;
+    DownloadProgress m_progress;
+    DownloadFailure m_failure = DownloadFailure::other(QString());
 };
 
 // Catalogue id to status.
