@@ -4,7 +4,6 @@
 #include "design/Palette.h"
 
 #include <QPainter>
-#include <QResizeEvent>
 #include <QStyle>
 #include <QTextLayout>
 #include <cmath>
@@ -17,13 +16,10 @@ constexpr int preferredWidth = 360;
 } // namespace
 
 BodyText::BodyText(const QString& text, qreal size, QWidget* parent)
-    : QWidget(parent)
+    : WidthBoundText(parent)
     , m_text(text)
     , m_size(size) {
     setFont(Geist::font(Geist::Face::regular, size));
-    // The height follows the width through sizeHint, which the layout asks again after each
-    // change of width; Qt's height-for-width pass is not reliable through nested layouts.
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void BodyText::setText(const QString& text) {
@@ -61,19 +57,8 @@ template <typename Draw> qreal BodyText::layOut(qreal width, Draw&& draw) const 
     return y;
 }
 
-QSize BodyText::sizeHint() const {
-    return {preferredWidth, heightForWidth(width())};
-}
-
-QSize BodyText::minimumSizeHint() const {
-    return {0, heightForWidth(width())};
-}
-
-void BodyText::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (event->oldSize().width() != event->size().width()) {
-        updateGeometry(); // the lines wrap anew and the height follows
-    }
+int BodyText::preferredTextWidth() const {
+    return preferredWidth;
 }
 
 int BodyText::heightForWidth(int width) const {

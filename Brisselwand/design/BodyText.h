@@ -1,11 +1,12 @@
 #pragma once
 
+#include "design/WidthBoundText.h"
+
 #include <QString>
-#include <QWidget>
 
 // A paragraph of secondary text with generous line spacing, wrapped to the width it is given
 // and as tall as its lines need.
-class BodyText : public QWidget {
+class BodyText : public WidthBoundText {
     Q_OBJECT
 public:
     BodyText(const QString& text, qreal size, QWidget* parent = nullptr);
@@ -16,14 +17,11 @@ public:
     // Extra space between lines, on top of the font's own line height.
     qreal lineGap() const;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    // The height the text needs at width.
     int heightForWidth(int width) const override;
 
 protected:
+    int preferredTextWidth() const override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Lays the text out at width, hands the finished layout to draw and returns its height.

@@ -5,7 +5,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QStyle>
 #include <cmath>
 
@@ -17,15 +16,11 @@ constexpr qreal kerningPerSize = -0.03;
 
 DisplayTitle::DisplayTitle(const QString& line1, const QString& line2, qreal size,
                            Qt::Alignment alignment, QWidget* parent)
-    : QWidget(parent)
+    : WidthBoundText(parent)
     , m_line1(line1)
     , m_line2(line2)
     , m_size(size)
-    , m_alignment(alignment) {
-    // The height follows the width through sizeHint, which the layout asks again after each
-    // change of width; Qt's height-for-width pass is not reliable through nested layouts.
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
+    , m_alignment(alignment) {}
 
 QFont DisplayTitle::lineFont(qreal fontSize) {
     return Geist::font(Geist::Face::light, fontSize, kerningPerSize * fontSize);
@@ -49,23 +44,12 @@ int DisplayTitle::heightAt(qreal fontSize) const {
     return static_cast<int>(std::ceil(2 * QFontMetricsF(lineFont(fontSize)).height()));
 }
 
-QSize DisplayTitle::sizeHint() const {
-    return {static_cast<int>(std::ceil(naturalWidth(m_size))), heightForWidth(width())};
-}
-
-QSize DisplayTitle::minimumSizeHint() const {
-    return {0, heightForWidth(width())};
+int DisplayTitle::preferredTextWidth() const {
+    return static_cast<int>(std::ceil(naturalWidth(m_size)));
 }
 
 int DisplayTitle::heightForWidth(int width) const {
     return heightAt(fontSizeForWidth(width));
-}
-
-void DisplayTitle::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (event->oldSize().width() != event->size().width()) {
-        updateGeometry(); // a new width may call for another candidate size and height
-    }
 }
 
 void DisplayTitle::paintEvent(QPaintEvent*) {

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "design/WidthBoundText.h"
+
 #include <QString>
-#include <QWidget>
 #include <array>
 
 // The large, light two-line title of a page, the second line dimmer. Rather than wrap or cut, it
 // steps down through four sizes (1, 0.85, 0.72 and 0.6 of its size) to the first whose lines fit
 // the width it is given, and keeps the smallest when none does.
-class DisplayTitle : public QWidget {
+class DisplayTitle : public WidthBoundText {
     Q_OBJECT
 public:
     static constexpr std::array candidateScales{1.0, 0.85, 0.72, 0.6};
@@ -20,14 +21,11 @@ public:
     // The width both lines need at a font size.
     qreal naturalWidth(qreal fontSize) const;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    // The height the text needs at width.
     int heightForWidth(int width) const override;
 
 protected:
+    int preferredTextWidth() const override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     static QFont lineFont(qreal fontSize);
