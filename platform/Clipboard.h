@@ -30,10 +30,14 @@ public:
 
 private:
     explicit Clipboard(QObject* parent = nullptr);
+    void noteOwnWrite();
     void noteExternalOwner();
 
     quint64 changeCount_ = 0;
-    unsigned long ownWindow_ = 0; // the selection owner after our last write; 0 when none
+    // After our own write: the selection owner it left (none after a clear). Any other owner
+    // means another client wrote since.
+    bool tracking_ = false;
+    unsigned long ownWindow_ = 0;
     bool writing_ = false;
 };
 

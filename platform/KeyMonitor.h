@@ -4,8 +4,15 @@
 
 #include <QObject>
 #include <memory>
+#include <vector>
 
 namespace platform {
+
+// One key event that our own synthetic input is about to post.
+struct SyntheticKey {
+    unsigned keycode = 0;
+    bool press = false;
+};
 
 // Watches every application's keys through XInput2 raw events on its own X connection and thread,
 // and hands each event to the main thread; no key is swallowed. Modifier keys (and the Menu key)
@@ -21,10 +28,16 @@ public:
     // False when there is no X display or it lacks XInput2.
     bool isActive() const;
 
+    // Announces keys we are about to post ourselves, so no monitor reports them as the user's.
+    // Ignored while no monitor runs.
+    static void expectSyntheticKeys(const std::vector<SyntheticKey>& keys);
+
 signals:
     void keyEvent(const platform::KeyEvent& event);
 
 private:
+    void handleRaw(unsigned keycode, bool press, bool repeat);
+
     struct Thread;
     std::unique_ptr<Thread> thread_;
 };

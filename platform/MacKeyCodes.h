@@ -9,6 +9,16 @@ namespace platform {
 std::optional<unsigned long> keysymForMacKeyCode(int macKeyCode);
 std::optional<int> macKeyCodeForKeysym(unsigned long keysym);
 
+// Carbon modifier bits of a stored shortcut.
+inline constexpr int carbonCommand = 0x100;
+inline constexpr int carbonShift = 0x200;
+inline constexpr int carbonOption = 0x800;
+inline constexpr int carbonControl = 0x1000;
+
+// The X modifier masks for Carbon modifier bits: Command is Ctrl, Control is Super (Mod4),
+// Option is Alt (Mod1), Shift is Shift.
+unsigned x11ModifiersForCarbon(int carbonModifiers);
+
 // The label a keycap shows for the key ("Space", "K", "F5", "↩"); empty for an unknown code.
 QString macKeyCodeLabel(int macKeyCode);
 

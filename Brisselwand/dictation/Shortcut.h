@@ -5,13 +5,8 @@
 
 // A key combination in the stored form of the global-shortcut facility: the Mac virtual key code
 // of the key and the Carbon modifier bits, so stored shortcuts read the same on every platform.
+// The modifier bits are platform::carbonCommand, carbonShift, carbonOption and carbonControl.
 struct Shortcut {
-    // Carbon modifier bits. Command maps to Ctrl, Control to Super, Option to Alt.
-    static constexpr int commandKey = 0x100;
-    static constexpr int shiftKey = 0x200;
-    static constexpr int optionKey = 0x800;
-    static constexpr int controlKey = 0x1000;
-
     int carbonKeyCode = 0;
     int carbonModifiers = 0;
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace platform {
 class KeyGrabber;
@@ -49,6 +50,6 @@ private:
     ~ShortcutStore() override;
     void grab(const QString& name);
 
-    std::unique_ptr<platform::KeyGrabber> grabber_;
+    std::unordered_map<QString, std::unique_ptr<platform::KeyGrabber>> grabbers_;
     QHash<QString, std::function<void()>> actions_;
 };

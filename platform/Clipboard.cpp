@@ -1,0 +1,94 @@
+#include "platform/Clipboard.h"
+
+#include "platform/X11Display.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <X11/Xlib.h>
+
+namespace platform {
+
+namespace {
+
+unsigned long clipboardOwner() {
+    Display* display = sharedX11Display();
+    if (!display) {
+        return None;
+    }
+    static const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    return XGetSelectionOwner(display, clipboard);
+}
+
+} // namespace
+
+Clipboard& Clipboard::shared() {
+    static Clipboard* const instance = new Clipboard;
+    return *instance;
+}
+
+Clipboard::Clipboard(QObject* parent) : QObject(parent) {
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
+            [this](QClipboard::Mode mode) {
+                if (mode == QClipboard::Clipboard && !writing_) {
+                    noteExternalOwner();
+                }
+            });
+}
+
+quint64 Clipboard::changeCount() {
+    // Another client's write may not have reached our event loop yet; the owner tells at once.
+    if (tracking_ && clipboardOwner() != ownWindow_) {
+        noteExternalOwner();
+    }
+    return changeCount_;
+}
+
+void Clipboard::noteExternalOwner() {
+    ++changeCount_;
+    tracking_ = false;
+}
+
+QList<Clipboard::Item> Clipboard::items() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data || data->formats().isEmpty()) {
+        return {};
+    }
+    Item item;
+    for (const QString& type : data->formats()) {
+        item.append({type, data->data(type)});
+    }
+    return {item};
+}
+
+void Clipboard::write(const QList<Item>& items) {
+    if (items.isEmpty()) {
+        clear();
+        return;
+    }
+    auto* data = new QMimeData;
+    for (const Item& item : items) {
+        for (const auto& [type, bytes] : item) {
+            data->setData(type, bytes);
+        }
+    }
+    writing_ = true;
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    writing_ = false;
+    noteOwnWrite();
+}
+
+void Clipboard::clear() {
+    writing_ = true;
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    writing_ = false;
+    noteOwnWrite();
+}
+
+void Clipboard::noteOwnWrite() {
+    ++changeCount_;
+    ownWindow_ = clipboardOwner();
+    tracking_ = true;
+}
+
+} // namespace platform

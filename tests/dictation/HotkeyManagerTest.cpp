@@ -1,0 +1,253 @@
+#include "dictation/HotkeyManager.h"
+
+#include "core/AppSettings.h"
+#include "platform/KeyEvent.h"
+#include "platform/PreferencesStore.h"
+#include "support/OwnServices.h"
+#include "support/X11Peer.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+// Xlib's macros clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+namespace Flag = platform::ModifierFlag;
+namespace Keycode = platform::Keycode;
+
+constexpr unsigned leftShift = 50;
+constexpr unsigned leftCtrl = 37;
+constexpr unsigned letterA = 38;
+
+// One step of a scripted keyboard: a modifier key going down or up with the flags after it, an
+// ordinary key going down, or time passing (the pending hold's timer gets to run).
+struct Step {
+    enum Kind { flags, key, wait } kind;
+    unsigned keycode = 0;
+    std::uint64_t after = 0;
+};
+
+Step modifier(unsigned keycode, std::uint64_t flagsAfter) {
+    return {Step::flags, keycode, flagsAfter};
+}
+Step key(unsigned keycode) {
+    return {Step::key, keycode, 0};
+}
+const Step pause{Step::wait};
+
+struct HoldCase {
+    const char* name;
+    HoldKey holdKey;
+    std::vector<Step> steps;
+    const char* expected; // the callbacks in order
+};
+
+void PrintTo(const HoldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::uint64_t rightAltDown = Flag::option | Flag::rightOption;
+
+class HoldKeyMachine : public testing::TestWithParam<HoldCase> {};
+
+// A zero delay lets the pending hold begin exactly when the event loop runs, so "held for
+// 0.18 s" is a pause step and "released within 0.18 s" is no pause in between.
+TEST_P(HoldKeyMachine, ReportsHoldsByTheTable) {
+    const HoldCase& c = GetParam();
+    AppSettings::shared().setHoldKey(c.holdKey);
+    HotkeyManager manager(std::chrono::milliseconds(0));
+    QStringList log;
+    manager.setOnHoldStart([&log] { log << QStringLiteral("start"); });
+    manager.setOnHoldEnd([&log] { log << QStringLiteral("end"); });
+    manager.setOnHoldCancel([&log] { log << QStringLiteral("cancel"); });
+    manager.setOnEscape([&log] { log << QStringLiteral("escape"); });
+    manager.setOnToggle([&log] { log << QStringLiteral("toggle"); });
+    for (const Step& step : c.steps) {
+        switch (step.kind) {
+        case Step::flags:
+            manager.dispatchEvent(
+                {platform::KeyEvent::Type::flagsChanged, step.keycode, step.after});
+            break;
+        case Step::key:
+            manager.dispatchEvent({platform::KeyEvent::Type::keyDown, step.keycode, 0});
+            break;
+        case Step::wait:
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            break;
+        }
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.join(u','), QString::fromUtf8(c.expected));
+    EXPECT_FALSE(manager.isHoldPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HoldKeyMachine,
+    testing::Values(
+        HoldCase{"QuickTap",
+                 HoldKey::rightOption,
+                 {modifier(Keycode::rightAlt, rightAltDown), modifier(Keycode::rightAlt, 0), pause},
+                 ""},
+        HoldCase{"Hold",
+                 HoldKey::rightOption,
+                 {modifier(Keycode::rightAlt, rightAltDown), pause, modifier(Keycode::rightAlt, 0)},
+                 "start,end"},
+        HoldCase{"ShiftHeldFirstBlocks",
+                 HoldKey::rightOption,
+                 {modifier(leftShift, Flag::shift),
+                  modifier(Keycode::rightAlt, rightAltDown | Flag::shift), pause,
+                  modifier(Keycode::rightAlt, Flag::shift), modifier(leftShift, 0)},
+                 ""},
+        HoldCase{"ShiftDuringTheWaitCancels",
+                 HoldKey::rightOption,
+                 {modifier(Keycode::rightAlt, rightAltDown),
+                  modifier(leftShift, rightAltDown | Flag::shift), pause,
+                  modifier(leftShift, rightAltDown), pause, modifier(Keycode::rightAlt, 0)},
+                 ""},
+        HoldCase{"ShiftDuringTheHoldChangesNothing",
+                 HoldKey::rightOption,
+                 {modifier(Keycode::rightAlt, rightAltDown), pause,
+                  modifier(leftShift, rightAltDown | Flag::shift),
+                  modifier(leftShift, rightAltDown), modifier(Keycode::rightAlt, 0)},
+                 "start,end"},
+        HoldCase{"KeyDuringTheHoldCancels",
+                 HoldKey::rightOption,
+                 {modifier(Keycode::rightAlt, rightAltDown), pause, key(letterA),
+                  modifier(Keycode::rightAlt, 0)},
+                 "start,cancel"},
+        HoldCase{"EscapeDuringTheHold",
+                 HoldKey::rightOption,
+                 {modifier(Keycode::rightAlt, rightAltDown), pause, key(Keycode::escape),
+                  modifier(Keycode::rightAlt, 0)},
+                 "start,escape,cancel"},
+        HoldCase{"KeyDuringTheWaitPrevents",
+                 HoldKey::rightOption,
+                 {modifier(Keycode::rightAlt, rightAltDown), key(letterA), pause,
+                  modifier(Keycode::rightAlt, 0)},
+                 ""},
+        HoldCase{"LeftPartnerDoesNotBlock",
+                 HoldKey::rightCommand,
+                 {modifier(leftCtrl, Flag::command),
+                  modifier(Keycode::rightCtrl, Flag::command | Flag::rightCommand), pause,
+                  modifier(Keycode::rightCtrl, Flag::command)},
+                 "start,end"},
+        HoldCase{"MenuAlone",
+                 HoldKey::function,
+                 {modifier(Keycode::menu, Flag::function), pause, modifier(Keycode::menu, 0)},
+                 "start,end"},
+        HoldCase{"MenuWithCtrl",
+                 HoldKey::function,
+                 {modifier(leftCtrl, Flag::command),
+                  modifier(Keycode::menu, Flag::function | Flag::command), pause,
+                  modifier(Keycode::menu, Flag::command)},
+                 ""},
+        HoldCase{"CapsLockNeverBlocks",
+                 HoldKey::rightOption,
+                 {modifier(Keycode::rightAlt, rightAltDown | Flag::capsLock), pause,
+                  modifier(Keycode::rightAlt, Flag::capsLock)},
+                 "start,end"},
+        HoldCase{"OffIgnoresModifiersButNotEscape",
+                 HoldKey::off,
+                 {modifier(Keycode::rightAlt, rightAltDown), pause, key(Keycode::escape),
+                  modifier(Keycode::rightAlt, 0)},
+                 "escape"}),
+    [](const testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
+
+TEST(ShortcutKeycaps, FollowTheStoredShortcut) {
+    const QString key = ShortcutStore::preferencesKey(QStringLiteral("toggleRecording"));
+    EXPECT_EQ(shortcutKeycaps(),
+              (QStringList{QStringLiteral("⌘"), QStringLiteral("⇧"), QStringLiteral("Space")}));
+    EXPECT_EQ(platform::PreferencesStore::standard().string(key),
+              QStringLiteral(R"({"carbonKeyCode":49,"carbonModifiers":768})"));
+
+    // Control-Option-K.
+    ShortcutStore::shared().setShortcut(toggleRecording(), Shortcut{40, 0x1000 | 0x800});
+    EXPECT_EQ(shortcutKeycaps(),
+              (QStringList{QStringLiteral("⌥"), QStringLiteral("⌃"), QStringLiteral("K")}));
+
+    // Clearing a shortcut with a default remembers that it was cleared.
+    ShortcutStore::shared().setShortcut(toggleRecording(), std::nullopt);
+    EXPECT_TRUE(shortcutKeycaps().isEmpty());
+    EXPECT_EQ(platform::PreferencesStore::standard().object(key), platform::PreferenceValue(false));
+    ShortcutStore::shared().declare(toggleRecording());
+    EXPECT_TRUE(shortcutKeycaps().isEmpty());
+
+    // A stored value of another form reads as no shortcut.
+    platform::PreferencesStore::standard().set(key, QStringLiteral("{\"carbonKeyCode\":\"x\"}"));
+    EXPECT_TRUE(shortcutKeycaps().isEmpty());
+}
+
+// Presses and releases keys through XTest on the test's X server, as a user at the keyboard.
+class Keyboard {
+public:
+    Keyboard() : display_(XOpenDisplay(nullptr)) {}
+    ~Keyboard() { XCloseDisplay(display_); }
+
+    void press(KeySym keysym) { send(XKeysymToKeycode(display_, keysym), true); }
+    void release(KeySym keysym) { send(XKeysymToKeycode(display_, keysym), false); }
+    void pressCode(unsigned keycode) { send(keycode, true); }
+    void releaseCode(unsigned keycode) { send(keycode, false); }
+
+private:
+    void send(unsigned keycode, bool down) {
+        XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
+        XSync(display_, False);
+    }
+    Display* display_;
+};
+
+TEST(HotkeyManager, SeesKeysOnTheRealServerWithoutTakingThemFromOtherApplications) {
+    RUN_IN_OWN_SERVICES();
+    AppSettings::shared().setHoldKey(HoldKey::rightOption);
+    HotkeyManager& manager = HotkeyManager::shared();
+    int toggles = 0;
+    QStringList log;
+    manager.setOnToggle([&toggles] { ++toggles; });
+    manager.setOnHoldStart([&log] { log << QStringLiteral("start"); });
+    manager.setOnHoldEnd([&log] { log << QStringLiteral("end"); });
+    manager.setOnHoldCancel([&log] { log << QStringLiteral("cancel"); });
+    manager.setOnEscape([&log] { log << QStringLiteral("escape"); });
+    manager.start();
+
+    X11Peer other = X11Peer::textField();
+    ASSERT_FALSE(other.waitForLine(QStringLiteral("focused")).isEmpty());
+    Keyboard keyboard;
+
+    // The toggle fires on release, once per press, also while the key repeats.
+    for (int press = 1; press <= 2; ++press) {
+        keyboard.press(XK_Control_L);
+        keyboard.press(XK_Shift_L);
+        keyboard.press(XK_space);
+        QTest::qWait(press == 1 ? 50 : 1200);
+        EXPECT_EQ(toggles, press - 1);
+        keyboard.release(XK_space);
+        keyboard.release(XK_Shift_L);
+        keyboard.release(XK_Control_L);
+        QTRY_COMPARE_WITH_TIMEOUT(toggles, press, 10'000);
+    }
+
+    // A hold of right Alt, then Escape, which the other application still receives.
+    keyboard.pressCode(Keycode::rightAlt);
+    QTRY_COMPARE_WITH_TIMEOUT(log, QStringList{QStringLiteral("start")}, 10'000);
+    keyboard.releaseCode(Keycode::rightAlt);
+    QTRY_COMPARE_WITH_TIMEOUT(log, (QStringList{QStringLiteral("start"), QStringLiteral("end")}),
+                              10'000);
+    keyboard.press(XK_Escape);
+    keyboard.release(XK_Escape);
+    QTRY_COMPARE_WITH_TIMEOUT(log.size(), 3, 10'000);
+    EXPECT_EQ(log.last(), QStringLiteral("escape"));
+
+    // Typing still reaches the focused application.
+    keyboard.press(XK_o);
+    keyboard.release(XK_o);
+    keyboard.press(XK_k);
+    keyboard.release(XK_k);
+    EXPECT_EQ(other.waitForLine(QStringLiteral("text ok")), QStringLiteral("text ok"));
+    EXPECT_EQ(toggles, 2);
+}
+
+} // namespace

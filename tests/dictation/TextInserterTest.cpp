@@ -1,0 +1,145 @@
+#include "dictation/TextInserter.h"
+
+#include "platform/Clipboard.h"
+#include "support/OwnServices.h"
+#include "support/PrivateXServer.h"
+#include "support/X11Peer.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray pngBytes() {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray bytesOf(const X11Peer::Types& types, const QString& type) {
+    for (const auto& [name, bytes] : types) {
+        if (name == type) {
+            return bytes;
+        }
+    }
+    return {};
+}
+
+bool offers(const X11Peer::Types& types, const QString& type) {
+    return std::any_of(types.begin(), types.end(),
+                       [&type](const auto& entry) { return entry.first == type; });
+}
+
+// The restoration is due 0.5 s after the paste; this waits well past it.
+void letTheRestorationRun() {
+    QTest::qWait(1500);
+}
+
+const X11Peer::Types richContents{
+    {QStringLiteral("text/plain"), QByteArrayLiteral("quarterly figures")},
+    {QStringLiteral("text/html"), QByteArrayLiteral("<b>quarterly</b> figures")},
+    {QStringLiteral("image/png"), pngBytes()},
+};
+
+TEST(TextInserter, PastesIntoTheFocusedApplicationAndRestoresEveryType) {
+    RUN_IN_OWN_SERVICES();
+    X11Peer owner = X11Peer::owner(richContents);
+    ASSERT_FALSE(owner.waitForLine(QStringLiteral("owned")).isEmpty());
+    X11Peer target = X11Peer::textField();
+    ASSERT_FALSE(target.waitForLine(QStringLiteral("focused")).isEmpty());
+
+    EXPECT_EQ(TextInserter::insert(QStringLiteral("Dictated words ✓")), InsertOutcome::typed);
+    // Until the restoration the clipboard holds the text and both markers, with empty data.
+    const QMimeData* written = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->data(QStringLiteral("text/plain")),
+              QStringLiteral("Dictated words ✓").toUtf8());
+    for (const QString& marker : TextInserter::markerTypes()) {
+        EXPECT_TRUE(written->hasFormat(marker)) << marker.toStdString();
+        EXPECT_TRUE(written->data(marker).isEmpty());
+    }
+    EXPECT_EQ(target.waitForLine(QStringLiteral("text ")), QStringLiteral("text Dictated words ✓"));
+
+    letTheRestorationRun();
+    const X11Peer::Types restored = X11Peer::readClipboard();
+    for (const auto& [type, bytes] : richContents) {
+        EXPECT_EQ(bytesOf(restored, type), bytes) << type.toStdString();
+    }
+    for (const QString& marker : TextInserter::markerTypes()) {
+        EXPECT_FALSE(offers(restored, marker)) << marker.toStdString();
+    }
+}
+
+TEST(TextInserter, EmptyClipboardIsEmptyAgainAfterThePaste) {
+    RUN_IN_OWN_SERVICES();
+    ASSERT_TRUE(X11Peer::readClipboard().isEmpty());
+    EXPECT_EQ(TextInserter::insert(QStringLiteral("temporary")), InsertOutcome::typed);
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasText());
+    letTheRestorationRun();
+    EXPECT_TRUE(X11Peer::readClipboard().isEmpty());
+}
+
+TEST(TextInserter, ClipboardWrittenByAnotherClientMeanwhileIsKept) {
+    RUN_IN_OWN_SERVICES();
+    X11Peer before = X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("before")}});
+    ASSERT_FALSE(before.waitForLine(QStringLiteral("owned")).isEmpty());
+    X11Peer newer =
+        X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("newer")}}, true);
+
+    EXPECT_EQ(TextInserter::insert(QStringLiteral("dictated")), InsertOutcome::typed);
+    // The other client writes before this process's event loop runs again, so the restoration
+    // cannot have run yet, however slow the machine.
+    newer.go();
+    ASSERT_FALSE(newer.waitForLine(QStringLiteral("owned"), false).isEmpty());
+
+    letTheRestorationRun();
+    EXPECT_EQ(bytesOf(X11Peer::readClipboard(), QStringLiteral("text/plain")), "newer");
+}
+
+TEST(TextInserter, KeyboardGrabbedElsewhereLeavesEverythingAlone) {
+    RUN_IN_OWN_SERVICES();
+    X11Peer owner = X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("secret")}});
+    ASSERT_FALSE(owner.waitForLine(QStringLiteral("owned")).isEmpty());
+    X11Peer prompt = X11Peer::keyboardGrab();
+    ASSERT_FALSE(prompt.waitForLine(QStringLiteral("grabbed")).isEmpty());
+    platform::Clipboard& clipboard = platform::Clipboard::shared();
+    const quint64 count = clipboard.changeCount();
+
+    EXPECT_EQ(TextInserter::insert(QStringLiteral("password123")), InsertOutcome::secure);
+    EXPECT_EQ(clipboard.changeCount(), count);
+    letTheRestorationRun();
+    EXPECT_EQ(bytesOf(X11Peer::readClipboard(), QStringLiteral("text/plain")), "secret");
+}
+
+TEST(TextInserter, WithoutSyntheticKeysTheTextStaysOnTheClipboard) {
+    // An X server without XTest of the test's own, in place of the usual services.
+    std::optional<PrivateXServer> server;
+    if (!testsupport::isOwnServicesChild()) {
+        server.emplace(QStringList{QStringLiteral("-extension"), QStringLiteral("XTEST")});
+        ASSERT_FALSE(server->display().isEmpty());
+    }
+    RUN_IN_OWN_SERVICES(server ? server->display() : QString());
+    X11Peer owner =
+        X11Peer::owner({{QStringLiteral("text/html"), QByteArrayLiteral("<i>old</i>")}});
+    ASSERT_FALSE(owner.waitForLine(QStringLiteral("owned")).isEmpty());
+
+    EXPECT_EQ(TextInserter::insert(QStringLiteral("copied words")), InsertOutcome::copied);
+    letTheRestorationRun();
+    const X11Peer::Types contents = X11Peer::readClipboard();
+    EXPECT_EQ(bytesOf(contents, QStringLiteral("text/plain")), "copied words");
+    EXPECT_FALSE(offers(contents, QStringLiteral("text/html")));
+    for (const QString& marker : TextInserter::markerTypes()) {
+        EXPECT_FALSE(offers(contents, marker)) << marker.toStdString();
+    }
+}
+
+} // namespace

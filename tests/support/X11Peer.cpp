@@ -1,0 +1,200 @@
+#include "support/X11Peer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr char modeVariable[] = "BRISSELWAND_X11_PEER";
+constexpr char typesVariable[] = "BRISSELWAND_X11_PEER_TYPES";
+
+QByteArray encodeTypes(const X11Peer::Types& types) {
+    QByteArray encoded;
+    for (const auto& [type, bytes] : types) {
+        encoded += type.toUtf8().toBase64() + ' ' + bytes.toBase64() + '\n';
+    }
+    return encoded;
+}
+
+X11Peer::Types decodeTypes(const QByteArray& encoded) {
+    X11Peer::Types types;
+    for (const QByteArray& line : encoded.split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2) {
+            types.append({QString::fromUtf8(QByteArray::fromBase64(parts[0])),
+                          QByteArray::fromBase64(parts[1])});
+        }
+    }
+    return types;
+}
+
+void say(const QByteArray& line) {
+    std::fputs((line + '\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+// The peer ends when the test closes its standard input (or kills it).
+void quitWhenInputCloses(const std::function<void()>& onLine) {
+    auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier, onLine] {
+        char buffer[256];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            notifier->setEnabled(false);
+            QCoreApplication::quit();
+        } else {
+            onLine();
+        }
+    });
+}
+
+void takeClipboard() {
+    auto* data = new QMimeData;
+    for (const auto& [type, bytes] : decodeTypes(qgetenv(typesVariable))) {
+        data->setData(type, bytes);
+    }
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    say("owned");
+}
+
+int runPeer(const QByteArray& mode) {
+    int argc = 1;
+    char name[] = "x11-peer";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QLineEdit field;
+    if (mode == "own" || mode == "own-on-go") {
+        if (mode == "own") {
+            takeClipboard();
+        }
+        quitWhenInputCloses(takeClipboard);
+    } else if (mode == "read") {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        X11Peer::Types types;
+        for (const QString& type : data ? data->formats() : QStringList()) {
+            types.append({type, data->data(type)});
+        }
+        std::fputs(encodeTypes(types).constData(), stdout);
+        say("end");
+        return 0;
+    } else if (mode == "grab") {
+        field.show();
+        auto* retry = new QTimer(&app);
+        QObject::connect(retry, &QTimer::timeout, &app, [&field, retry] {
+            if (field.windowHandle() && field.windowHandle()->setKeyboardGrabEnabled(true)) {
+                retry->stop();
+                say("grabbed");
+            }
+        });
+        retry->start(20);
+        quitWhenInputCloses([] {});
+    } else if (mode == "text") {
+        QObject::connect(&field, &QLineEdit::textChanged, &app,
+                         [](const QString& text) { say("text " + text.toUtf8()); });
+        QObject::connect(&app, &QApplication::focusChanged, &app, [&field](QWidget*, QWidget* now) {
+            if (now == &field) {
+                say("focused");
+            }
+        });
+        field.show();
+        field.activateWindow();
+        field.setFocus();
+        quitWhenInputCloses([] {});
+    }
+    return app.exec();
+}
+
+// Started as the peer, the test executable plays the other application and never reaches the
+// tests; this runs before main() does.
+const bool peerRan = [] {
+    const QByteArray mode = qgetenv(modeVariable);
+    if (!mode.isEmpty()) {
+        std::exit(runPeer(mode));
+    }
+    return false;
+}();
+
+} // namespace
+
+X11Peer::X11Peer(const QString& mode, const Types& types) : process_(std::make_unique<QProcess>()) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(modeVariable), mode);
+    environment.insert(QString::fromLatin1(typesVariable), QString::fromLatin1(encodeTypes(types)));
+    process_->setProcessEnvironment(environment);
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_->start(QCoreApplication::applicationFilePath(), {});
+    process_->waitForStarted();
+}
+
+X11Peer::~X11Peer() {
+    if (process_ && process_->state() != QProcess::NotRunning) {
+        process_->closeWriteChannel();
+        if (!process_->waitForFinished(5000)) {
+            process_->kill();
+            process_->waitForFinished();
+        }
+    }
+}
+
+X11Peer X11Peer::owner(const Types& types, bool waitForGo) {
+    return X11Peer(waitForGo ? QStringLiteral("own-on-go") : QStringLiteral("own"), types);
+}
+
+X11Peer X11Peer::keyboardGrab() {
+    return X11Peer(QStringLiteral("grab"), {});
+}
+
+X11Peer X11Peer::textField() {
+    return X11Peer(QStringLiteral("text"), {});
+}
+
+X11Peer::Types X11Peer::readClipboard() {
+    X11Peer reader(QStringLiteral("read"), {});
+    reader.waitForLine(QStringLiteral("end"));
+    QByteArray encoded;
+    for (const QString& line : reader.lines_) {
+        encoded += line.toUtf8() + '\n';
+    }
+    return decodeTypes(encoded);
+}
+
+void X11Peer::go() {
+    process_->write("go\n");
+    process_->waitForBytesWritten();
+}
+
+QString X11Peer::waitForLine(const QString& prefix, bool spin) {
+    const QDeadlineTimer deadline(15'000);
+    while (true) {
+        while (process_->canReadLine()) {
+            lines_.append(QString::fromUtf8(process_->readLine()).chopped(1));
+        }
+        while (consumed_ < lines_.size()) {
+            const QString& line = lines_[consumed_++];
+            if (line.startsWith(prefix)) {
+                return line;
+            }
+        }
+        if (deadline.hasExpired() || process_->state() == QProcess::NotRunning) {
+            return {};
+        }
+        if (spin) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            process_->waitForReadyRead(10);
+        } else {
+            process_->waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        }
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// Another X client for tests: a child process of the test executable that owns or reads the
+// clipboard, holds a keyboard grab, or shows a text field that reports what it receives.
+class X11Peer {
+public:
+    using Types = QList<QPair<QString, QByteArray>>;
+
+    // Takes the clipboard with these types (at once, or when `go()` is called) and keeps it while
+    // it runs; prints "owned".
+    static X11Peer owner(const Types& types, bool waitForGo = false);
+    // Grabs the keyboard while it runs; prints "grabbed".
+    static X11Peer keyboardGrab();
+    // Shows a focused text field; prints "focused", then "text <its text>" on every change.
+    static X11Peer textField();
+    // Every type the clipboard offers to a client with its bytes, read by a fresh peer.
+    static Types readClipboard();
+
+    ~X11Peer();
+    X11Peer(X11Peer&&) = default;
+
+    // Waits up to 15 s for a line that starts with `prefix`; returns it (empty on timeout).
+    // Spinning the caller's event loop lets it serve the clipboard meanwhile; `spin` false
+    // blocks the caller's event loop (its timers do not run) while waiting.
+    QString waitForLine(const QString& prefix, bool spin = true);
+    void go();
+
+private:
+    X11Peer(const QString& mode, const Types& types);
+
+    std::unique_ptr<QProcess> process_;
+    QStringList lines_;
+    qsizetype consumed_ = 0; // lines already looked at by waitForLine
+};
