@@ -158,6 +158,10 @@ TEST_F(ModelFetcherTest, RefusalsAndUnsafeAddressesAreNoNetworkFaults) {
     }
     EXPECT_EQ(lastError, "The model hub answered: 500 Internal Server Error.");
 
+    hub.setFault(LoopbackHub::Fault::plainRedirect);
+    EXPECT_EQ(fetch(), ModelFetchError::Kind::other);
+    EXPECT_EQ(lastError, "The model hub sent the download to an unsafe address.");
+
     const qsizetype requests = hub.requests().size();
     qputenv("HF_ENDPOINT", "http://example.com");
     EXPECT_EQ(fetch(), ModelFetchError::Kind::other);

@@ -83,9 +83,11 @@ void LoopbackHub::answer(QTcpSocket* socket, const Request& request) {
         sendStatus(socket, "500 Internal Server Error");
     } else {
         // The hub hands large files to a content server on another path.
+        const QByteArray server = m_fault == Fault::plainRedirect
+                                      ? QByteArray("http://content.invalid")
+                                      : endpoint().toEncoded();
         sendStatus(socket, "302 Found",
-                   "Location: " + endpoint().toEncoded() + contentPrefix.toLatin1() +
-                       name.toLatin1() + "\r\n");
+                   "Location: " + server + contentPrefix.toLatin1() + name.toLatin1() + "\r\n");
     }
 }
 

@@ -26,6 +26,7 @@ public:
         stall,           // headers and a little data, then silence with the connection open
         shortBody,       // a range answer announces the whole size but ends early, cleanly
         ignoreRanges,    // always the whole file with 200
+        plainRedirect,   // the redirect leads off this machine without HTTPS
     };
 
     struct Request {
