@@ -9,13 +9,13 @@ namespace {
 
 constexpr auto fontResourceFolder = ":/fonts";
 
-struct FaceSpec {
+struct FaceEntry {
     const char* postScriptName;
     const char* family;
     QFont::Weight weight;
 };
 
-FaceSpec spec(Geist::Face face) {
+FaceEntry entry(Geist::Face face) {
     switch (face) {
     case Geist::Face::light:
         return {"Geist-Light", "Geist", QFont::Light};
@@ -82,13 +82,13 @@ void registerFonts() {
 }
 
 QString Geist::postScriptName(Face face) {
-    return QString::fromLatin1(spec(face).postScriptName);
+    return QString::fromLatin1(entry(face).postScriptName);
 }
 
 QFont Geist::font(Face face, qreal pixelSize, qreal letterSpacing) {
-    const FaceSpec faceSpec = spec(face);
-    QFont font(QString::fromLatin1(faceSpec.family));
-    font.setWeight(faceSpec.weight);
+    const FaceEntry faceEntry = entry(face);
+    QFont font(QString::fromLatin1(faceEntry.family));
+    font.setWeight(faceEntry.weight);
     font.setPixelSize(qMax(1, qRound(pixelSize)));
     if (letterSpacing != 0) {
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
