@@ -1,8 +1,28 @@
 #include "speech/ThreadPool.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace speech {
+
+namespace {
+
+// Polls `ready` for a short while; false when it did not become true.
+template <typename Ready> bool spinUntil(Ready ready) {
+    constexpr auto spinTime = std::chrono::microseconds(50);
+    const auto deadline = std::chrono::steady_clock::now() + spinTime;
+    for (unsigned i = 1;; ++i) {
+        if (ready())
+            return true;
+        if (i % 64 == 0 && std::chrono::steady_clock::now() > deadline)
+            return false;
+#if defined(__x86_64__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
+} // namespace
 
 ThreadPool::ThreadPool(int threads) {
     for (int i = 1; i < std::max(threads, 1); ++i)
@@ -35,13 +55,16 @@ void ThreadPool::parallelFor(std::int64_t count, std::int64_t grain,
         count_ = count;
         chunk_ = chunk;
         next_.store(0, std::memory_order_relaxed);
-        busy_ = static_cast<int>(workers_.size());
-        ++generation_;
+        busy_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
+        generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     runChunks();
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [this] { return busy_ == 0; });
+    const auto done = [this] { return busy_.load(std::memory_order_acquire) == 0; };
+    if (!spinUntil(done)) {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, done);
+    }
     body_ = nullptr;
 }
 
@@ -56,20 +79,23 @@ void ThreadPool::runChunks() {
 
 void ThreadPool::work() {
     std::uint64_t seen = 0;
+    const auto called = [&] {
+        return stopping_.load(std::memory_order_relaxed) ||
+               generation_.load(std::memory_order_acquire) != seen;
+    };
     for (;;) {
-        {
+        if (!spinUntil(called)) {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-            if (stopping_)
-                return;
-            seen = generation_;
+            wake_.wait(lock, called);
         }
+        if (stopping_)
+            return;
+        seen = generation_.load(std::memory_order_acquire);
         runChunks();
-        {
+        if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             const std::lock_guard lock(mutex_);
-            --busy_;
+            finished_.notify_one();
         }
-        finished_.notify_one();
     }
 }
 

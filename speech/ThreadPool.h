@@ -12,6 +12,9 @@ namespace speech {
 
 // A fixed set of worker threads for data-parallel loops. The calling thread works too, so a
 // pool of one runs everything inline. Used from one thread at a time.
+//
+// Decoding one token hands out hundreds of small loops, so between loops the workers spin
+// briefly before they sleep: waking a sleeping thread costs more than many of those loops.
 class ThreadPool {
 public:
     explicit ThreadPool(int threads);
@@ -34,10 +37,11 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable finished_;
-    std::uint64_t generation_ = 0;
-    int busy_ = 0;
-    bool stopping_ = false;
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<int> busy_{0};
+    std::atomic<bool> stopping_{false};
 
+    // The loop being run; written before generation_ moves on.
     const std::function<void(std::int64_t, std::int64_t)>* body_ = nullptr;
     std::int64_t count_ = 0;
     std::int64_t chunk_ = 1;
