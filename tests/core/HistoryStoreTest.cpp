@@ -210,7 +210,7 @@ TEST_F(HistoryStoreTest, MinutesSavedRoundHalfAwayFromZeroAndNeverGoNegative) {
     now = QDateTime::currentDateTimeUtc();
     for (const Case& c : cases) {
         QJsonObject dictation =
-            entry(1, referenceDate.secsTo(now), QStringLiteral("w ").repeated(c.words));
+            entry(1, referenceDate.msecsTo(now) / 1000.0, QStringLiteral("w ").repeated(c.words));
         dictation[QStringLiteral("duration")] = c.seconds;
         writeHistory(QJsonDocument(QJsonArray{dictation}).toJson());
         const auto store = open();
