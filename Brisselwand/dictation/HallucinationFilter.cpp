@@ -58,22 +58,6 @@ bool isLetter(char32_t scalar) {
     }
 }
 
-bool isBlankOrTab(QChar c) {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimBlanksAndTabs(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlankOrTab(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && isBlankOrTab(text[end - 1])) {
-        --end;
-    }
-    return text.sliced(begin, end - begin);
-}
-
 } // namespace
 
 QString key(const QString& text) {
@@ -93,7 +77,8 @@ QString key(const QString& text) {
             words.removeAt(i + 1);
         }
     }
-    return trimBlanksAndTabs(words.join(u' '));
+    // Joining the words leaves no blank at either end to trim.
+    return words.join(u' ');
 }
 
 const QSet<QString>& blocklist() {

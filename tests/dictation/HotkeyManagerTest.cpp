@@ -49,6 +49,18 @@ void PrintTo(const HoldCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Logs every callback of the manager by name.
+void logCallbacks(HotkeyManager& manager, QStringList& log) {
+    const auto entry = [&log](const char* name) {
+        return [&log, name] { log << QString::fromLatin1(name); };
+    };
+    manager.setOnToggle(entry("toggle"));
+    manager.setOnHoldStart(entry("start"));
+    manager.setOnHoldEnd(entry("end"));
+    manager.setOnHoldCancel(entry("cancel"));
+    manager.setOnEscape(entry("escape"));
+}
+
 const std::uint64_t rightAltDown = Flag::option | Flag::rightOption;
 
 class HoldKeyMachine : public testing::TestWithParam<HoldCase> {};
@@ -60,11 +72,7 @@ TEST_P(HoldKeyMachine, ReportsHoldsByTheTable) {
     AppSettings::shared().setHoldKey(c.holdKey);
     HotkeyManager manager(std::chrono::milliseconds(0));
     QStringList log;
-    manager.setOnHoldStart([&log] { log << QStringLiteral("start"); });
-    manager.setOnHoldEnd([&log] { log << QStringLiteral("end"); });
-    manager.setOnHoldCancel([&log] { log << QStringLiteral("cancel"); });
-    manager.setOnEscape([&log] { log << QStringLiteral("escape"); });
-    manager.setOnToggle([&log] { log << QStringLiteral("toggle"); });
+    logCallbacks(manager, log);
     for (const Step& step : c.steps) {
         switch (step.kind) {
         case Step::flags:
@@ -204,13 +212,8 @@ TEST(HotkeyManager, SeesKeysOnTheRealServerWithoutTakingThemFromOtherApplication
     RUN_IN_OWN_SERVICES();
     AppSettings::shared().setHoldKey(HoldKey::rightOption);
     HotkeyManager& manager = HotkeyManager::shared();
-    int toggles = 0;
     QStringList log;
-    manager.setOnToggle([&toggles] { ++toggles; });
-    manager.setOnHoldStart([&log] { log << QStringLiteral("start"); });
-    manager.setOnHoldEnd([&log] { log << QStringLiteral("end"); });
-    manager.setOnHoldCancel([&log] { log << QStringLiteral("cancel"); });
-    manager.setOnEscape([&log] { log << QStringLiteral("escape"); });
+    logCallbacks(manager, log);
     manager.start();
 
     X11Peer other = X11Peer::textField();
@@ -223,12 +226,13 @@ TEST(HotkeyManager, SeesKeysOnTheRealServerWithoutTakingThemFromOtherApplication
         keyboard.press(XK_Shift_L);
         keyboard.press(XK_space);
         QTest::qWait(press == 1 ? 50 : 1200);
-        EXPECT_EQ(toggles, press - 1);
+        EXPECT_EQ(log.count(QStringLiteral("toggle")), press - 1);
         keyboard.release(XK_space);
         keyboard.release(XK_Shift_L);
         keyboard.release(XK_Control_L);
-        QTRY_COMPARE_WITH_TIMEOUT(toggles, press, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("toggle")), press, 10'000);
     }
+    log.clear();
 
     // A hold of right Alt, then Escape, which the other application still receives.
     keyboard.pressCode(Keycode::rightAlt);
@@ -247,7 +251,7 @@ TEST(HotkeyManager, SeesKeysOnTheRealServerWithoutTakingThemFromOtherApplication
     keyboard.press(XK_k);
     keyboard.release(XK_k);
     EXPECT_EQ(other.waitForLine(QStringLiteral("text ok")), QStringLiteral("text ok"));
-    EXPECT_EQ(toggles, 2);
+    EXPECT_EQ(log.size(), 3);
 }
 
 } // namespace
