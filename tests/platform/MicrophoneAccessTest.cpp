@@ -2,6 +2,7 @@
 
 #include "support/ScopedEnvironment.h"
 
+#include <QLocalServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,4 +20,15 @@ TEST(MicrophoneAccess, DeniedWhenNothingListens) {
                                    ("unix:" + dir.filePath(QStringLiteral("native"))).toUtf8());
     EXPECT_EQ(platform::microphoneAuthorization(), MicrophoneAuthorization::denied);
     EXPECT_EQ(platform::requestMicrophoneAccess(), MicrophoneAuthorization::denied);
+}
+
+TEST(MicrophoneAccess, DeniedWhenTheServerTakesTheConnectionButNeverAnswers) {
+    const QTemporaryDir dir;
+    QLocalServer silent;
+    silent.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(silent.listen(dir.filePath(QStringLiteral("native"))));
+    const ScopedEnvironment server("PULSE_SERVER", ("unix:" + silent.fullServerName()).toUtf8());
+    // Without the timeout this would wait for the server for ever.
+    EXPECT_EQ(platform::microphoneAuthorization(std::chrono::milliseconds(200)),
+              MicrophoneAuthorization::denied);
 }
