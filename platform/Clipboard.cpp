@@ -20,6 +20,18 @@ unsigned long clipboardOwner() {
     return XGetSelectionOwner(display, clipboard);
 }
 
+// Names Qt lists beside the data types of another client's selection that are no contents of
+// it: the X selection protocol's own targets, which describe the transfer, and Qt's decoded-image
+// stand-in for any image type, which written back would offer every image format Qt can encode.
+bool isDerivedType(const QString& type) {
+    static const QStringList types{
+        QStringLiteral("TARGETS"),         QStringLiteral("MULTIPLE"),
+        QStringLiteral("TIMESTAMP"),       QStringLiteral("SAVE_TARGETS"),
+        QStringLiteral("DELETE"),          QStringLiteral("INSERT_SELECTION"),
+        QStringLiteral("INSERT_PROPERTY"), QStringLiteral("application/x-qt-image")};
+    return types.contains(type);
+}
+
 } // namespace
 
 Clipboard& Clipboard::shared() {
@@ -51,14 +63,16 @@ void Clipboard::noteExternalOwner() {
 
 QList<Clipboard::Item> Clipboard::items() const {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!data || data->formats().isEmpty()) {
+    if (!data) {
         return {};
     }
     Item item;
     for (const QString& type : data->formats()) {
-        item.append({type, data->data(type)});
+        if (!isDerivedType(type)) {
+            item.append({type, data->data(type)});
+        }
     }
-    return {item};
+    return item.isEmpty() ? QList<Item>() : QList<Item>{item};
 }
 
 void Clipboard::write(const QList<Item>& items) {

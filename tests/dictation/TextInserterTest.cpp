@@ -74,9 +74,16 @@ TEST(TextInserter, PastesIntoTheFocusedApplicationAndRestoresEveryType) {
     for (const auto& [type, bytes] : richContents) {
         EXPECT_EQ(bytesOf(restored, type), bytes) << type.toStdString();
     }
-    for (const QString& marker : TextInserter::markerTypes()) {
-        EXPECT_FALSE(offers(restored, marker)) << marker.toStdString();
+    // Nothing more: no marker, and no stale copy of the selection protocol's own targets (the
+    // reading client's Qt lists those, and its decoded-image type, for any selection).
+    QStringList offered;
+    for (const auto& entry : restored) {
+        offered << entry.first;
     }
+    offered.sort();
+    EXPECT_EQ(offered.join(u' ').toStdString(),
+              "MULTIPLE SAVE_TARGETS TARGETS TIMESTAMP application/x-qt-image image/png "
+              "text/html text/plain");
 }
 
 TEST(TextInserter, EmptyClipboardIsEmptyAgainAfterThePaste) {
