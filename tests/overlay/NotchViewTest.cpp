@@ -16,6 +16,7 @@
 #include "overlay/SymbolView.h"
 #include "overlay/TranscribingRow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
@@ -235,11 +236,31 @@ TEST_F(NotchViewTest, RecordingRowIsTheClickTargetAndTheMarginsAreNot) {
     controller.show(NotchContent::recording(clock.now()));
     settle();
     RecordingRow& recording = row<RecordingRow>();
-    EXPECT_EQ(recording.accessibleName(), "Recording. Click to stop.");
+    // One button for assistive technology, its parts hidden.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&recording);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Recording. Click to stop.");
+    EXPECT_EQ(accessible->childCount(), 0);
     QTest::mouseClick(&recording, Qt::LeftButton, {}, QPoint(148, 17)); // over the notch
     EXPECT_EQ(taps, 1);
     QTest::mouseClick(&view(), Qt::LeftButton, {}, QPoint(6, 5)); // the shoulder
     EXPECT_EQ(taps, 1);
+}
+
+TEST_F(NotchViewTest, ShakeSwingsTheViewTwiceIn350Milliseconds) {
+    controller.show(NotchContent::recording(clock.now()));
+    settle();
+    controller.shake();
+    clock.advance(0.35 / 8); // an eighth of the swing: its widest point to the right
+    view().refresh();
+    EXPECT_EQ(view().x(), 6);
+    clock.advance(0.35 / 4);
+    view().refresh();
+    EXPECT_EQ(view().x(), -6);
+    clock.advance(1);
+    view().refresh();
+    EXPECT_EQ(view().x(), 0);
 }
 
 TEST_F(NotchViewTest, PointerEnteringAndLeavingSetsHovering) {
