@@ -23,7 +23,9 @@ template <typename Work> double bestSeconds(int repeats, Work&& work) {
     return best;
 }
 
-double measureSgemm() {
+double measureSgemm(int threads) {
+    // As many threads as the engine gets (the engine sets its own count when it starts).
+    openblas_set_num_threads(threads);
     constexpr int n = 3072;
     const auto size = static_cast<std::size_t>(n) * n;
     std::vector<float> a(size, 0.5f), b(size, 0.25f), c(size);
@@ -59,7 +61,7 @@ double measureCopy(int threads) {
 } // namespace
 
 MachineBaseline MachineBaseline::measure(int threads) {
-    return {measureSgemm(), measureCopy(threads)};
+    return {measureSgemm(threads), measureCopy(threads)};
 }
 
 } // namespace bench
