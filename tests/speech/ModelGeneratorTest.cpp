@@ -5,9 +5,10 @@
 
 #include "speech/Kernels.h"
 #include "speech/ModelFile.h"
-#include "speech/Whisper.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
