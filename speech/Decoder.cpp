@@ -49,8 +49,10 @@ void Decoder::releaseAudio() {
 const std::vector<float>& Decoder::feed(std::span<const int> tokens) {
     const auto count = static_cast<std::int64_t>(tokens.size());
     const int nVocab = model_.hyperParameters().nVocab;
-    if (count == 0 || position_ + count > context_)
-        throw std::invalid_argument("the decoder context holds " + std::to_string(context_) +
+    if (count == 0)
+        throw std::invalid_argument("no tokens to decode");
+    if (position_ + count > context_)
+        throw std::invalid_argument("the decoder context holds only " + std::to_string(context_) +
                                     " tokens");
     const auto size = static_cast<std::size_t>(count * state_);
     x_.resize(size);

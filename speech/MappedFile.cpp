@@ -56,6 +56,11 @@ MappedFile::~MappedFile() {
     release();
 }
 
+void MappedFile::prefetch() const {
+    if (data_ != nullptr)
+        ::madvise(const_cast<std::byte*>(data_), size_, MADV_WILLNEED);
+}
+
 MappedFile::MappedFile(MappedFile&& other) noexcept
     : data_(std::exchange(other.data_, nullptr))
     , size_(std::exchange(other.size_, 0)) {}

@@ -19,6 +19,10 @@ public:
 
     std::span<const std::byte> bytes() const { return {data_, size_}; }
 
+    // Asks the kernel to start reading the whole file in, so that first use does not wait for
+    // the disk page by page.
+    void prefetch() const;
+
 private:
     void release() noexcept;
 

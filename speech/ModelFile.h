@@ -55,6 +55,7 @@ public:
 
     const HyperParameters& hyperParameters() const { return hparams_; }
     std::size_t fileSize() const { return file_.bytes().size(); }
+    void prefetch() const { file_.prefetch(); }
     // [nMels][201], row-major.
     const std::vector<float>& melFilters() const { return melFilters_; }
     // Token bytes of the stored vocabulary entries (views into the mapping).
