@@ -1,5 +1,7 @@
 #include "GalleryPage.h"
 
+#include "OverlayStates.h"
+
 #include "design/BodyText.h"
 #include "design/CapsuleGlyph.h"
 #include "design/DisplayTitle.h"
@@ -348,6 +350,18 @@ GalleryPage::GalleryPage(QWidget* parent) : DeepBackground({0.3, 0.0}, parent) {
     barGrid->setColumnStretch(1, 1);
     rows->add(bars);
     left->addWidget(rows);
+
+    // The notch overlay
+    const auto overlaySection = [this](const QString& title, const QList<QWidget*>& states) {
+        auto* section = new Section(title, this);
+        for (QWidget* state : states) {
+            section->add(specimen(state, state->objectName(), section));
+        }
+        return section;
+    };
+    left->addWidget(overlaySection(QStringLiteral("Notch overlay"), overlayBandStates()));
+    right->addWidget(
+        overlaySection(QStringLiteral("Notch overlay, taller states"), overlayTallStates()));
 
     left->addStretch();
     right->addStretch();
