@@ -1,7 +1,6 @@
 #include "GalleryPage.h"
 
 #include "OverlayStates.h"
-
 #include "design/BodyText.h"
 #include "design/CapsuleGlyph.h"
 #include "design/DisplayTitle.h"
