@@ -6,6 +6,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -348,10 +349,24 @@ SPEECH_AVX2 void dequantizeAvx2(TensorType type, const std::byte* row, float* ou
     }
 }
 
+// AVX2, FMA and F16C in the CPU, and the AVX register state enabled by the OS.
 bool detectAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-           __builtin_cpu_supports("f16c");
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0)
+        return false;
+    const bool fma = (ecx & (1U << 12)) != 0;
+    const bool osxsave = (ecx & (1U << 27)) != 0;
+    const bool avx = (ecx & (1U << 28)) != 0;
+    const bool f16c = (ecx & (1U << 29)) != 0;
+    if (!(fma && osxsave && avx && f16c))
+        return false;
+    unsigned xcr0 = 0, xcr0High = 0;
+    __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+    if ((xcr0 & 0x6U) != 0x6U) // SSE and AVX state saved by the OS
+        return false;
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0)
+        return false;
+    return (ebx & (1U << 5)) != 0;
 }
 
 #else
