@@ -1,13 +1,11 @@
 // The panel on a real X server, pressed through XTest as a user would.
+#include "PrivateXRun.h"
 #include "X11Client.h"
 #include "overlay/NotchController.h"
 #include "overlay/NotchPanel.h"
-#include "support/PrivateXServer.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -17,39 +15,6 @@ namespace {
 // Generous waits for real events; never a measure of speed.
 constexpr int eventWaitMilliseconds = 5000;
 constexpr int settleMilliseconds = 300;
-
-constexpr char privateServerVariable[] = "BRISSELWAND_OVERLAY_PRIVATE_X";
-
-// Runs the current test again in a child process on an X server of its own, so that the pointer,
-// the focus and the top of the screen belong to this test alone while other tests run beside it.
-// True in that child, where the test's body runs; false in the parent, which checks the result.
-bool inPrivateXServer() {
-    if (qEnvironmentVariableIsSet(privateServerVariable)) {
-        return true;
-    }
-    const PrivateXServer server;
-    if (server.display().isEmpty()) {
-        ADD_FAILURE() << "no private X server";
-        return false;
-    }
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", server.display());
-    environment.insert(privateServerVariable, "1");
-    environment.remove("QT_QPA_PLATFORM");
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    const bool finished = child.waitForFinished(60000);
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
-        << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-    return false;
-}
 
 // Waits until condition holds (it is evaluated once per round, so it may consume events).
 template <typename Condition> bool waitFor(Condition condition) {

@@ -1,5 +1,7 @@
 #include "X11Client.h"
 
+#include <QByteArray>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -64,4 +66,19 @@ int X11Client::takeButtonPresses(WindowId window) {
         ++presses;
     }
     return presses;
+}
+
+void X11Client::announceActive(WindowId window) {
+    const Atom active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    const Window value = window;
+    XChangeProperty(m_display, DefaultRootWindow(m_display), active, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+    XSync(m_display, False);
+}
+
+void X11Client::claimCompositing(WindowId window) {
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(m_display));
+    XSetSelectionOwner(m_display, XInternAtom(m_display, name.constData(), False), window,
+                       CurrentTime);
+    XSync(m_display, False);
 }

@@ -27,6 +27,10 @@ public:
     QRect frameOf(WindowId window) const;
     // Pointer presses that reached window since the last call.
     int takeButtonPresses(WindowId window);
+    // Announces window as the active one, as a window manager does on the root window.
+    void announceActive(WindowId window);
+    // Takes the selection a compositing manager owns while it runs, for as long as window lives.
+    void claimCompositing(WindowId window);
 
 private:
     _XDisplay* m_display;
