@@ -58,6 +58,8 @@ LogMel WhisperEngine::logMel(std::span<const float> samples) {
 std::vector<float> WhisperEngine::encodeWindow(const LogMel& mel, std::int64_t seek) {
     const StageClock clock(timings_.encode);
     decoder_.releaseAudio();
+    holdsDetectedWindow_ = false;
+    ++timings_.encodedWindows;
     std::vector<float> encoded = encoder_.encode(mel.window(seek));
     decoder_.setAudio(encoded);
     return encoded;
@@ -102,6 +104,8 @@ std::vector<LanguageProbability> WhisperEngine::languageProbabilities() {
 
 std::vector<LanguageProbability> WhisperEngine::detectLanguage(std::span<const float> samples) {
     encodeWindow(logMel(samples), 0);
+    detectedSamples_.assign(samples.begin(), samples.end());
+    holdsDetectedWindow_ = true;
     return languageProbabilities();
 }
 
@@ -119,7 +123,10 @@ WhisperEngine::decodeWindows(std::span<const float> samples, const DecodeOptions
     std::vector<std::optional<WindowDecoding>> windows;
     for (std::int64_t seek = 0; seek + minimumWindowFrames < mel.audioFrames();
          seek += LogMel::windowFrames) {
-        encodeWindow(mel, seek);
+        const bool encoded =
+            seek == 0 && holdsDetectedWindow_ && std::ranges::equal(samples, detectedSamples_);
+        if (!encoded)
+            encodeWindow(mel, seek);
         if (!language)
             language = vocabulary.languageIndex(languageProbabilities().front().code);
         const std::vector<int> prompt = vocabulary.taskPrompt(language);

@@ -20,6 +20,7 @@ struct StageTimings {
     double mel = 0.0;
     double encode = 0.0;
     double decode = 0.0;
+    std::int64_t encodedWindows = 0;
     std::int64_t decodedTokens = 0;
 };
 
@@ -58,6 +59,10 @@ private:
     Decoder decoder_;
     WindowDecoder windowDecoder_;
     StageTimings timings_;
+    // The recording whose first window the decoder holds after language detection: the
+    // transcription that usually follows reuses that encoding.
+    std::vector<float> detectedSamples_;
+    bool holdsDetectedWindow_ = false;
 };
 
 } // namespace speech

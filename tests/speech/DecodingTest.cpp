@@ -67,6 +67,24 @@ TEST_F(Decoding, LenientThresholdsKeepGreedyDecoding) {
     EXPECT_EQ(tokensOf(options), greedy);
 }
 
+TEST_F(Decoding, TranscriptionAfterDetectionReusesTheFirstWindowsEncoding) {
+    speech::DecodeOptions options = shortOptions();
+    options.temperatureFallbackCount = 0;
+    const auto encoded = [] { return engine->timings().encodedWindows; };
+
+    const auto start = encoded();
+    engine->detectLanguage(hello);
+    const auto reused = engine->transcribe(hello, options);
+    EXPECT_EQ(encoded() - start, 1);
+
+    engine->detectLanguage(std::vector<float>(hello.begin(), hello.end() - 1)); // other audio
+    const auto fresh = engine->transcribe(hello, options);
+    EXPECT_EQ(encoded() - start, 3);
+    ASSERT_EQ(reused.size(), 1u);
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_EQ(reused[0].text, fresh[0].text);
+}
+
 TEST_F(Decoding, ProbableSilenceWithImprobableTextGivesNoResult) {
     speech::DecodeOptions options = shortOptions();
     options.noSpeechThreshold = 0.0f; // any no-speech probability counts as silence
