@@ -258,7 +258,8 @@ QCoro::Task<> ModelFetcher::fetch(ProgressHandler progress) {
         break;
     }
 
-    co_await checkFile();
+    auto checking = checkFile();
+    co_await checking;
     if (m_cancelled) {
         throw ModelFetchCancelled();
     }

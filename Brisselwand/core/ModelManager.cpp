@@ -282,7 +282,8 @@ void ModelManager::deleteModel(const QString& id) {
 QCoro::Task<> ModelManager::deleteTask(QString id, QString folder) {
     TranscriptionService& service = TranscriptionService::shared();
     auto reading = service.loadedModelId();
-    if (co_await reading == id) {
+    const std::optional<QString> loaded = co_await reading;
+    if (loaded == id) {
         auto unloading = service.unload();
         co_await unloading;
     }
