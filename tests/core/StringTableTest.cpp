@@ -11,10 +11,6 @@ const QStringList expectedToCome{
     QStringLiteral("Copied — press ⌘V"),
     QStringLiteral("Turn on Brisselwand in System Settings"),
     QStringLiteral("macOS blocks typing there. The text is in History"),
-    QStringLiteral("⌘"),
-    QStringLiteral("⌥"),
-    QStringLiteral("⌃"),
-    QStringLiteral("⇧"),
 };
 
 // The keys of the Linux string table that carry a translation.
