@@ -132,39 +132,30 @@ void Decoder::crossAttention(std::size_t l, std::int64_t count) {
     compute_.linear(cross.out, attended_.data(), count, projected_.data());
 }
 
-namespace {
-
-float dotRow(const float* q, const std::uint16_t* key, std::int64_t n) {
-    return kernels::bestKernels().dotHalf(q, key, n);
-}
-void addRow(float weight, const std::uint16_t* value, float* out, std::int64_t n) {
-    kernels::bestKernels().axpyHalf(weight, value, out, n);
-}
-
-} // namespace
-
-template <typename Element, typename Visible>
-void Decoder::attend(const Element* keys, const Element* values, std::int64_t count,
+template <typename Visible>
+void Decoder::attend(const std::uint16_t* keys, const std::uint16_t* values, std::int64_t count,
                      Visible visible) {
     const std::int64_t headSize = state_ / heads_;
     const auto scale = static_cast<float>(1.0 / std::sqrt(static_cast<double>(headSize)));
+    const kernels::KernelSet& k = kernels::bestKernels();
     compute_.pool().parallelFor(count * heads_, 1, [&](std::int64_t begin, std::int64_t end) {
         thread_local std::vector<float> scores;
+        thread_local std::vector<float> query;
+        query.resize(static_cast<std::size_t>(headSize));
         for (std::int64_t item = begin; item < end; ++item) {
             const std::int64_t i = item / heads_;
             const std::int64_t offset = (item % heads_) * headSize;
             const std::int64_t n = visible(i);
             scores.resize(static_cast<std::size_t>(n));
-            const float* q = q_.data() + i * state_ + offset;
-            for (std::int64_t t = 0; t < n; ++t)
-                scores[static_cast<std::size_t>(t)] =
-                    dotRow(q, keys + t * state_ + offset, headSize) * scale;
-            kernels::softmax(scores.data(), n);
+            // The scale goes on the query so that the scores come out scaled.
+            for (std::int64_t c = 0; c < headSize; ++c)
+                query[static_cast<std::size_t>(c)] =
+                    q_[static_cast<std::size_t>(i * state_ + offset + c)] * scale;
+            k.dotRowsHalf(query.data(), keys + offset, state_, n, headSize, scores.data());
+            k.softmax(scores.data(), n);
             float* out = attended_.data() + i * state_ + offset;
             std::fill(out, out + headSize, 0.0f);
-            for (std::int64_t t = 0; t < n; ++t)
-                addRow(scores[static_cast<std::size_t>(t)], values + t * state_ + offset, out,
-                       headSize);
+            k.axpyRowsHalf(scores.data(), values + offset, state_, n, headSize, out);
         }
     });
 }

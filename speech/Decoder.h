@@ -32,13 +32,13 @@ public:
 private:
     void selfAttention(std::size_t layer, std::int64_t count);
     void crossAttention(std::size_t layer, std::int64_t count);
-    // out[i][head] = softmax(q[i][head] . keys) values, over `visible(i)` keys; keys and values
-    // are floats or halves.
     // Converts rows of floats into a cache from row `first` on.
     void storeHalves(const float* rows, std::int64_t count, std::vector<std::uint16_t>& cache,
                      std::int64_t first);
-    template <typename Element, typename Visible>
-    void attend(const Element* keys, const Element* values, std::int64_t count, Visible visible);
+    // out[i][head] = softmax(q[i][head] . keys) values, over `visible(i)` cached rows.
+    template <typename Visible>
+    void attend(const std::uint16_t* keys, const std::uint16_t* values, std::int64_t count,
+                Visible visible);
 
     const Model& model_;
     Compute& compute_;

@@ -118,6 +118,18 @@ void axpyHalfScalar(float a, const std::uint16_t* x, float* y, std::int64_t n) {
         y[i] += a * halfToFloat(x[i]);
 }
 
+void dotRowsHalfScalar(const float* q, const std::uint16_t* rows, std::int64_t stride,
+                       std::int64_t count, std::int64_t n, float* out) {
+    for (std::int64_t r = 0; r < count; ++r)
+        out[r] = dotHalfScalar(q, rows + r * stride, n);
+}
+
+void axpyRowsHalfScalar(const float* weights, const std::uint16_t* rows, std::int64_t stride,
+                        std::int64_t count, std::int64_t n, float* y) {
+    for (std::int64_t r = 0; r < count; ++r)
+        axpyHalfScalar(weights[r], rows + r * stride, y, n);
+}
+
 void softmaxScalar(float* values, std::int64_t n) {
     const float maximum = *std::max_element(values, values + n);
     float sum = 0.0f;
@@ -206,6 +218,19 @@ SPEECH_AVX2 void axpyHalfAvx2(float a, const std::uint16_t* x, float* y, std::in
     for (; i + 8 <= n; i += 8)
         _mm256_storeu_ps(y + i, _mm256_fmadd_ps(va, loadHalf8(x + i), _mm256_loadu_ps(y + i)));
     axpyHalfScalar(a, x + i, y + i, n - i);
+}
+
+SPEECH_AVX2 void dotRowsHalfAvx2(const float* q, const std::uint16_t* rows, std::int64_t stride,
+                                 std::int64_t count, std::int64_t n, float* out) {
+    for (std::int64_t r = 0; r < count; ++r)
+        out[r] = dotHalfAvx2(q, rows + r * stride, n);
+}
+
+SPEECH_AVX2 void axpyRowsHalfAvx2(const float* weights, const std::uint16_t* rows,
+                                  std::int64_t stride, std::int64_t count, std::int64_t n,
+                                  float* y) {
+    for (std::int64_t r = 0; r < count; ++r)
+        axpyHalfAvx2(weights[r], rows + r * stride, y, n);
 }
 
 // e^x for eight lanes: range reduction to x = n ln2 + r, |r| <= ln2/2, and a degree-6
@@ -317,7 +342,7 @@ SPEECH_AVX2 void dequantizeAvx2(TensorType type, const std::byte* row, float* ou
     const BlockLayout layout = layoutOf(type);
     const __m256i offset = _mm256_set1_epi32(layout.offset);
     for (std::int64_t block = 0; block < n / 32; ++block, row += bytes, out += 32) {
-        const __m256 d = _mm256_set1_ps(halfToFloat(load16(row)));
+        const __m256 d = _mm256_set1_ps(_cvtsh_ss(load16(row)));
         if (type == TensorType::Q8_0) {
             for (int part = 0; part < 4; ++part) {
                 const __m128i codes =
@@ -330,7 +355,7 @@ SPEECH_AVX2 void dequantizeAvx2(TensorType type, const std::byte* row, float* ou
         const std::byte* at = row + 2;
         __m256 m = _mm256_setzero_ps();
         if (layout.hasMinimum) {
-            m = _mm256_set1_ps(halfToFloat(load16(at)));
+            m = _mm256_set1_ps(_cvtsh_ss(load16(at)));
             at += 2;
         }
         std::uint32_t high = 0;
@@ -380,15 +405,15 @@ bool detectAvx2() {
 } // namespace
 
 const KernelSet& portableKernels() {
-    static const KernelSet set{dequantizeScalar, dotScalar,      axpyScalar,    toHalfScalar,
-                               dotHalfScalar,    axpyHalfScalar, softmaxScalar, geluScalar};
+    static const KernelSet set{dequantizeScalar,  dotScalar,          axpyScalar,    toHalfScalar,
+                               dotRowsHalfScalar, axpyRowsHalfScalar, softmaxScalar, geluScalar};
     return set;
 }
 
 const KernelSet* avx2Kernels() {
 #if defined(__x86_64__)
-    static const KernelSet set{dequantizeAvx2, dotAvx2,      axpyAvx2,    toHalfAvx2,
-                               dotHalfAvx2,    axpyHalfAvx2, softmaxAvx2, geluAvx2};
+    static const KernelSet set{dequantizeAvx2,  dotAvx2,          axpyAvx2,    toHalfAvx2,
+                               dotRowsHalfAvx2, axpyRowsHalfAvx2, softmaxAvx2, geluAvx2};
     static const bool supported = detectAvx2();
     return supported ? &set : nullptr;
 #else

@@ -19,8 +19,12 @@ struct KernelSet {
     void (*axpy)(float a, const float* x, float* y, std::int64_t n);
     // Half-precision storage of activations (keys and values), rounded to nearest.
     void (*toHalf)(const float* in, std::uint16_t* out, std::int64_t n);
-    float (*dotHalf)(const float* a, const std::uint16_t* b, std::int64_t n);
-    void (*axpyHalf)(float a, const std::uint16_t* x, float* y, std::int64_t n);
+    // Over `count` half rows of n values, `stride` apart (attention over cached keys/values):
+    // out[r] = q . rows[r], and y += sum of weights[r] rows[r].
+    void (*dotRowsHalf)(const float* q, const std::uint16_t* rows, std::int64_t stride,
+                        std::int64_t count, std::int64_t n, float* out);
+    void (*axpyRowsHalf)(const float* weights, const std::uint16_t* rows, std::int64_t stride,
+                         std::int64_t count, std::int64_t n, float* y);
     // In place: softmax; GELU in its exact form x/2 (1 + erf(x / sqrt 2)).
     void (*softmax)(float* values, std::int64_t n);
     void (*gelu)(float* values, std::int64_t n);

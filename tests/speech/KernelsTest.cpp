@@ -122,12 +122,21 @@ TEST_P(Kernels, VectorKernelsAgreeWithPlainArithmetic) {
             EXPECT_EQ(half[i], speech::kernels::floatToHalf(b[i]));
             halfReference += static_cast<double>(a[i]) * speech::kernels::halfToFloat(half[i]);
         }
-        EXPECT_NEAR(k().dotHalf(a.data(), half.data(), n), halfReference, 1e-4 * std::sqrt(n) * 4);
+        // The same half row three times, 0, n and 2n values apart.
+        std::vector<std::uint16_t> rows(3 * half.size());
+        for (int r = 0; r < 3; ++r)
+            std::copy(half.begin(), half.end(), rows.begin() + r * n);
+        float dots[3];
+        k().dotRowsHalf(a.data(), rows.data(), n, 3, n, dots);
+        for (const float d : dots)
+            EXPECT_NEAR(d, halfReference, 1e-4 * std::sqrt(n) * 4);
 
         std::vector<float> y = a;
-        k().axpyHalf(0.5f, half.data(), y.data(), n);
+        const float weights[3] = {0.5f, 0.25f, -1.0f};
+        k().axpyRowsHalf(weights, rows.data(), n, 3, n, y.data());
         for (std::size_t i = 0; i < a.size(); ++i)
-            EXPECT_FLOAT_EQ(y[i], a[i] + 0.5f * speech::kernels::halfToFloat(half[i]));
+            EXPECT_NEAR(y[i], a[i] - 0.25f * speech::kernels::halfToFloat(half[i]),
+                        1e-5f * (1 + std::abs(a[i])));
 
         std::vector<float> g = a;
         k().gelu(g.data(), n);
