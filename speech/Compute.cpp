@@ -50,14 +50,22 @@ void Compute::linear(const Linear& layer, const float* x, std::int64_t rows, flo
             });
         return;
     }
+    const auto bias = [&](std::int64_t o) {
+        return layer.bias.empty() ? 0.0f : layer.bias[static_cast<std::size_t>(o)];
+    };
+    const kernels::KernelSet& k = kernels::bestKernels();
     pool_.parallelFor(outputs, 64, [&](std::int64_t begin, std::int64_t end) {
+        if (rows == 1) { // the weights are expanded in registers only
+            for (std::int64_t o = begin; o < end; ++o)
+                y[o] = k.dotRow(weight.type, weight.row(o), x, inputs) + bias(o);
+            return;
+        }
         thread_local std::vector<float> row;
         row.resize(static_cast<std::size_t>(inputs));
         for (std::int64_t o = begin; o < end; ++o) {
-            kernels::dequantizeRow(weight.type, weight.row(o), row.data(), inputs);
-            const float bias = layer.bias.empty() ? 0.0f : layer.bias[static_cast<std::size_t>(o)];
+            k.dequantizeRow(weight.type, weight.row(o), row.data(), inputs);
             for (std::int64_t r = 0; r < rows; ++r)
-                y[r * outputs + o] = kernels::dot(row.data(), x + r * inputs, inputs) + bias;
+                y[r * outputs + o] = k.dot(row.data(), x + r * inputs, inputs) + bias(o);
         }
     });
 }

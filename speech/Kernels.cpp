@@ -130,6 +130,18 @@ void axpyRowsHalfScalar(const float* weights, const std::uint16_t* rows, std::in
         axpyHalfScalar(weights[r], rows + r * stride, y, n);
 }
 
+float dotRowScalar(TensorType type, const std::byte* row, const float* x, std::int64_t n) {
+    float block[32];
+    float sum = 0.0f;
+    constexpr std::int64_t step = 32;
+    for (std::int64_t i = 0; i < n; i += step) {
+        const std::int64_t count = std::min(step, n - i);
+        dequantizeScalar(type, row + rowBytes(type, i), block, count);
+        sum += dotScalar(block, x + i, count);
+    }
+    return sum;
+}
+
 void softmaxScalar(float* values, std::int64_t n) {
     const float maximum = *std::max_element(values, values + n);
     float sum = 0.0f;
@@ -323,6 +335,40 @@ SPEECH_AVX2 __m256 expandEight(__m128i codes, std::uint32_t high, int firstBit, 
     return _mm256_fmadd_ps(_mm256_cvtepi32_ps(values), d, m);
 }
 
+// The 32 values of one block of a quantized type as four vectors of eight.
+SPEECH_AVX2 void expandBlock(TensorType type, const BlockLayout& layout, const std::byte* block,
+                             __m256 values[4]) {
+    const __m256 d = _mm256_set1_ps(_cvtsh_ss(load16(block)));
+    if (type == TensorType::Q8_0) {
+        for (int part = 0; part < 4; ++part) {
+            const __m128i codes =
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + 2 + 8 * part));
+            values[part] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(codes)), d);
+        }
+        return;
+    }
+    const std::byte* at = block + 2;
+    __m256 m = _mm256_setzero_ps();
+    if (layout.hasMinimum) {
+        m = _mm256_set1_ps(_cvtsh_ss(load16(at)));
+        at += 2;
+    }
+    std::uint32_t high = 0;
+    if (layout.hasHighBits) {
+        high = load32(at);
+        at += 4;
+    }
+    const __m256i offset = _mm256_set1_epi32(layout.offset);
+    const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i mask = _mm_set1_epi8(0x0F);
+    const __m128i low = _mm_and_si128(packed, mask);
+    const __m128i upper = _mm_and_si128(_mm_srli_epi16(packed, 4), mask);
+    values[0] = expandEight(low, high, 0, offset, d, m);
+    values[1] = expandEight(_mm_srli_si128(low, 8), high, 8, offset, d, m);
+    values[2] = expandEight(upper, high, 16, offset, d, m);
+    values[3] = expandEight(_mm_srli_si128(upper, 8), high, 24, offset, d, m);
+}
+
 SPEECH_AVX2 void dequantizeAvx2(TensorType type, const std::byte* row, float* out, std::int64_t n) {
     if (type == TensorType::F32) {
         std::memcpy(out, row, static_cast<std::size_t>(n) * sizeof(float));
@@ -340,38 +386,54 @@ SPEECH_AVX2 void dequantizeAvx2(TensorType type, const std::byte* row, float* ou
     }
     const int bytes = blockBytes(type);
     const BlockLayout layout = layoutOf(type);
-    const __m256i offset = _mm256_set1_epi32(layout.offset);
+    __m256 values[4];
     for (std::int64_t block = 0; block < n / 32; ++block, row += bytes, out += 32) {
-        const __m256 d = _mm256_set1_ps(_cvtsh_ss(load16(row)));
-        if (type == TensorType::Q8_0) {
-            for (int part = 0; part < 4; ++part) {
-                const __m128i codes =
-                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 2 + 8 * part));
-                _mm256_storeu_ps(out + 8 * part,
-                                 _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(codes)), d));
-            }
-            continue;
-        }
-        const std::byte* at = row + 2;
-        __m256 m = _mm256_setzero_ps();
-        if (layout.hasMinimum) {
-            m = _mm256_set1_ps(_cvtsh_ss(load16(at)));
-            at += 2;
-        }
-        std::uint32_t high = 0;
-        if (layout.hasHighBits) {
-            high = load32(at);
-            at += 4;
-        }
-        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i mask = _mm_set1_epi8(0x0F);
-        const __m128i low = _mm_and_si128(packed, mask);
-        const __m128i upper = _mm_and_si128(_mm_srli_epi16(packed, 4), mask);
-        _mm256_storeu_ps(out, expandEight(low, high, 0, offset, d, m));
-        _mm256_storeu_ps(out + 8, expandEight(_mm_srli_si128(low, 8), high, 8, offset, d, m));
-        _mm256_storeu_ps(out + 16, expandEight(upper, high, 16, offset, d, m));
-        _mm256_storeu_ps(out + 24, expandEight(_mm_srli_si128(upper, 8), high, 24, offset, d, m));
+        expandBlock(type, layout, row, values);
+        for (int part = 0; part < 4; ++part)
+            _mm256_storeu_ps(out + 8 * part, values[part]);
     }
+}
+
+// Eight values of an f32 or f16 row from value i on.
+SPEECH_AVX2 __m256 loadEight(TensorType type, const std::byte* row, std::int64_t i) {
+    return type == TensorType::F32 ? _mm256_loadu_ps(reinterpret_cast<const float*>(row) + i)
+                                   : loadHalf8(reinterpret_cast<const std::uint16_t*>(row) + i);
+}
+
+// The weights are expanded in registers and never stored: one pass over memory.
+SPEECH_AVX2 float dotRowAvx2(TensorType type, const std::byte* row, const float* x,
+                             std::int64_t n) {
+    if (type == TensorType::F32 || type == TensorType::F16) {
+        __m256 acc0 = _mm256_setzero_ps();
+        __m256 acc1 = _mm256_setzero_ps();
+        std::int64_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            acc0 = _mm256_fmadd_ps(loadEight(type, row, i), _mm256_loadu_ps(x + i), acc0);
+            acc1 = _mm256_fmadd_ps(loadEight(type, row, i + 8), _mm256_loadu_ps(x + i + 8), acc1);
+        }
+        for (; i + 8 <= n; i += 8)
+            acc0 = _mm256_fmadd_ps(loadEight(type, row, i), _mm256_loadu_ps(x + i), acc0);
+        float sum = horizontalSum(_mm256_add_ps(acc0, acc1));
+        for (; i < n; ++i) {
+            float w = 0.0f;
+            dequantizeScalar(type, row + (type == TensorType::F32 ? 4 : 2) * i, &w, 1);
+            sum += w * x[i];
+        }
+        return sum;
+    }
+    const int bytes = blockBytes(type);
+    const BlockLayout layout = layoutOf(type);
+    __m256 acc0 = _mm256_setzero_ps();
+    __m256 acc1 = _mm256_setzero_ps();
+    __m256 values[4];
+    for (std::int64_t block = 0; block < n / 32; ++block, row += bytes, x += 32) {
+        expandBlock(type, layout, row, values);
+        acc0 = _mm256_fmadd_ps(values[0], _mm256_loadu_ps(x), acc0);
+        acc1 = _mm256_fmadd_ps(values[1], _mm256_loadu_ps(x + 8), acc1);
+        acc0 = _mm256_fmadd_ps(values[2], _mm256_loadu_ps(x + 16), acc0);
+        acc1 = _mm256_fmadd_ps(values[3], _mm256_loadu_ps(x + 24), acc1);
+    }
+    return horizontalSum(_mm256_add_ps(acc0, acc1));
 }
 
 // AVX2, FMA and F16C in the CPU, and the AVX register state enabled by the OS.
@@ -405,14 +467,15 @@ bool detectAvx2() {
 } // namespace
 
 const KernelSet& portableKernels() {
-    static const KernelSet set{dequantizeScalar,  dotScalar,          axpyScalar,    toHalfScalar,
-                               dotRowsHalfScalar, axpyRowsHalfScalar, softmaxScalar, geluScalar};
+    static const KernelSet set{dequantizeScalar,   dotRowScalar,  dotScalar,
+                               axpyScalar,         toHalfScalar,  dotRowsHalfScalar,
+                               axpyRowsHalfScalar, softmaxScalar, geluScalar};
     return set;
 }
 
 const KernelSet* avx2Kernels() {
 #if defined(__x86_64__)
-    static const KernelSet set{dequantizeAvx2,  dotAvx2,          axpyAvx2,    toHalfAvx2,
+    static const KernelSet set{dequantizeAvx2,  dotRowAvx2,       dotAvx2,     axpyAvx2, toHalfAvx2,
                                dotRowsHalfAvx2, axpyRowsHalfAvx2, softmaxAvx2, geluAvx2};
     static const bool supported = detectAvx2();
     return supported ? &set : nullptr;

@@ -14,6 +14,8 @@ namespace speech::kernels {
 struct KernelSet {
     // Expands n values of a row of the given type into floats.
     void (*dequantizeRow)(TensorType type, const std::byte* row, float* out, std::int64_t n);
+    // The dot product of a row of the given type with n floats.
+    float (*dotRow)(TensorType type, const std::byte* row, const float* x, std::int64_t n);
     float (*dot)(const float* a, const float* b, std::int64_t n);
     // y += a * x
     void (*axpy)(float a, const float* x, float* y, std::int64_t n);

@@ -70,7 +70,22 @@ float expectedRamp(TensorType type, int j) {
     }
 }
 
+// The row's dot product with some floats equals that of its expanded values.
+void expectRowDotWith(const KernelSet& k, TensorType type, const std::byte* row,
+                      const float* values, int n) {
+    float x[32];
+    double expected = 0.0;
+    for (int i = 0; i < n; ++i) {
+        x[i] = 0.25f * static_cast<float>(i % 7) - 0.5f;
+        expected += static_cast<double>(values[i]) * x[i];
+    }
+    EXPECT_NEAR(k.dotRow(type, row, x, n), expected, 1e-3 * (1 + std::abs(expected)))
+        << speech::tensorTypeName(type);
+}
+
 TEST_P(Kernels, DequantizesEveryBlockLayout) {
+    const auto expectRowDot = [&](TensorType type, const std::byte* row, const float* values,
+                                  int n) { expectRowDotWith(k(), type, row, values, n); };
     for (const TensorType type :
          {TensorType::Q4_0, TensorType::Q4_1, TensorType::Q5_0, TensorType::Q5_1}) {
         const std::vector<std::byte> block = rampBlock(type);
@@ -80,6 +95,7 @@ TEST_P(Kernels, DequantizesEveryBlockLayout) {
         for (int j = 0; j < 32; ++j)
             EXPECT_EQ(out[j], expectedRamp(type, j))
                 << speech::tensorTypeName(type) << " value " << j;
+        expectRowDot(type, block.data(), out, 32);
     }
     std::vector<std::byte> q8;
     append16(q8, 0x3400); // d = 0.25
@@ -89,6 +105,7 @@ TEST_P(Kernels, DequantizesEveryBlockLayout) {
     k().dequantizeRow(TensorType::Q8_0, q8.data(), out, 32);
     for (int j = 0; j < 32; ++j)
         EXPECT_EQ(out[j], static_cast<float>(j * 8 - 128) * 0.25f);
+    expectRowDot(TensorType::Q8_0, q8.data(), out, 32);
 
     const auto halves = bytes({0x00, 0x3C, 0x00, 0xC0, 0x01, 0x00, 0x00, 0x7C, 0xFF, 0x7B, 0x00,
                                0x80, 0x55, 0x35, 0x00, 0x00, 0x00, 0x38});
@@ -98,6 +115,12 @@ TEST_P(Kernels, DequantizesEveryBlockLayout) {
         1.0f, -2.0f, std::ldexp(1.0f, -24), INFINITY, 65504.0f, -0.0f, 0.333251953125f, 0.0f, 0.5f};
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(f16[i], expected[i]) << i;
+
+    std::vector<std::byte> finite = halves;
+    finite[7] = std::byte{0}; // no infinity in the dot products
+    f16[3] = 0.0f;
+    expectRowDot(TensorType::F16, finite.data(), f16, 9);
+    expectRowDot(TensorType::F32, reinterpret_cast<const std::byte*>(f16), f16, 9);
 }
 
 TEST_P(Kernels, VectorKernelsAgreeWithPlainArithmetic) {
