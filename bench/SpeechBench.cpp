@@ -199,7 +199,7 @@ void report(const BenchModel& model, const Figures& f, const bench::MachineBasel
     const double decoderRatio = f.decoderPerToken / decoderBound;
     const double peakRatio = f.peakBytes / f.fileBytes;
     const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-    std::printf("\n%s  (file %.0f MB)\n", model.name().c_str(), f.fileBytes / mega);
+    std::printf("%s  (file %.0f MB)\n", model.name().c_str(), f.fileBytes / mega);
     std::printf("  load                 %8.3f s\n", f.load);
     std::printf("  mel (%.0f s audio)     %8.3f s\n", speechSeconds, f.mel);
     std::printf("  encoder per window   %8.3f s  %6.1f GFLOP/s = %5.1f %% of sgemm "
@@ -231,11 +231,12 @@ int main(int argc, char** argv) {
         for (const auto& model : options.models) {
             files.push_back(cachedModel(model, options.cache));
         }
-        const auto machine = bench::MachineBaseline::measure(options.threads);
-        std::printf("machine: %d threads, sgemm %.1f GFLOP/s (OpenBLAS, 3072 x 3072), "
-                    "copy bandwidth %.1f GB/s (1 GiB, read + write)\n",
-                    options.threads, machine.sgemmFlops / giga, machine.copyBandwidth / giga);
         for (std::size_t i = 0; i < files.size(); ++i) {
+            // Measured again beside each model: on a shared machine the baseline drifts.
+            const auto machine = bench::MachineBaseline::measure(options.threads);
+            std::printf("\nmachine: %d threads, sgemm %.1f GFLOP/s (OpenBLAS, 3072 x 3072), "
+                        "copy bandwidth %.1f GB/s (1 GiB, read + write)\n",
+                        options.threads, machine.sgemmFlops / giga, machine.copyBandwidth / giga);
             report(options.models[i], measure(files[i], options.threads, audio), machine);
             std::fflush(stdout);
         }
