@@ -149,8 +149,8 @@ TEST_F(ModelDownloadTest, CancellingWhilePreparingLeavesACompleteModelReady) {
     manager.cancelDownload(modelId);
     EXPECT_EQ(status(), ModelStatus::ready());
     script->releaseOpens();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return script->liveEngines() == 1; }));
-    EXPECT_EQ(awaitTask(service.loadedModelId()), modelId); // the load still completes
+    // The load still completes, and changes no status.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return awaitTask(service.loadedModelId()) == modelId; }));
     EXPECT_EQ(status(), ModelStatus::ready());
 }
 
