@@ -78,6 +78,8 @@ TEST_F(ModelDownloadTest, ADownloadedModelIsPreparedMarkedCompleteAndTranscribes
     EXPECT_EQ(awaitTask(service.loadedModelId()), modelId);
     const std::vector<float> samples =
         speech::readWav16kMono(BRISSELWAND_FIXTURES_DIR "/whisper/audio/a-hello.wav");
+    EXPECT_EQ(awaitTask(service.detectLanguage(samples)), "en");
+    EXPECT_EQ(awaitTask(service.transcribe(samples, "en")), phrase);
     EXPECT_EQ(awaitTask(service.transcribe(samples, std::nullopt)), phrase);
 }
 
