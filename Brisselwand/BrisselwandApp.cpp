@@ -3,12 +3,41 @@
 #include "core/ModelManager.h"
 #include "core/PermissionsManager.h"
 #include "design/Geist.h"
+#include "dictation/RecordingCoordinator.h"
+#include "dictation/SelfTest.h"
 #include "resources/StringTable.h"
 #include "shell/ActivationPolicy.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool isSelfTest(int argc, char** argv) {
+    return std::any_of(argv, argv + argc, [](const char* argument) {
+        return std::strcmp(argument, "--selftest") == 0;
+    });
+}
+
+// The command-line check needs no display: a core application and nothing else.
+int runSelfTest(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Brisselwand"));
+    StringTable::install(app);
+    if (const std::optional<int> status = SelfTest::runSelfTest(QCoreApplication::arguments())) {
+        return *status;
+    }
+    return QCoreApplication::exec();
+}
+
+} // namespace
 
 int BrisselwandApp::run(int argc, char** argv) {
+    if (isSelfTest(argc, argv)) {
+        return runSelfTest(argc, argv);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brisselwand"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -18,8 +47,10 @@ int BrisselwandApp::run(int argc, char** argv) {
     // A tray application: no window until one is asked for.
     ActivationPolicy::shared().setPolicy(ActivationPolicy::Policy::accessory);
     // The permission state first, so that every later service starts from real permissions;
-    // then the model store, which settles which models are usable before anything loads one.
+    // then the model store, which settles which models are usable before anything loads one;
+    // then the coordinator, which takes both.
     PermissionsManager::shared();
     ModelManager::shared();
+    RecordingCoordinator::shared().start();
     return QApplication::exec();
 }

@@ -1,0 +1,321 @@
+#pragma once
+
+// A recording coordinator over the real settings, history, model store, overlay and transcription
+// service, with a scripted speech engine, a scripted microphone and keyboard, and a clock the
+// test advances by hand.
+
+#include "core/AppSettings.h"
+#include "core/HistoryStore.h"
+#include "core/ModelManager.h"
+#include "core/PermissionsManager.h"
+#include "core/SpeechEngine.h"
+#include "core/TranscriptionService.h"
+#include "dictation/DictationIO.h"
+#include "dictation/HotkeyManager.h"
+#include "dictation/RecordingCoordinator.h"
+#include "overlay/NotchController.h"
+#include "overlay/OverlayClock.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTest>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <numbers>
+#include <stdexcept>
+
+// Time stands still until the test moves it; due work runs in order as it passes.
+class ManualClock final : public OverlayClock {
+public:
+    QDateTime now() const override { return current; }
+
+    std::unique_ptr<ScheduledWork> schedule(double seconds, std::function<void()> work) override {
+        auto alive = std::make_shared<bool>(true);
+        entries.push_back(
+            {current.addMSecs(std::llround(seconds * 1000)), next++, alive, std::move(work)});
+        return std::make_unique<Handle>(alive);
+    }
+
+    void advance(double seconds) {
+        const QDateTime target = current.addMSecs(std::llround(seconds * 1000));
+        for (;;) {
+            std::erase_if(entries, [](const Entry& entry) { return !*entry.alive; });
+            const auto due = std::ranges::min_element(entries, [](const Entry& a, const Entry& b) {
+                return std::tie(a.due, a.order) < std::tie(b.due, b.order);
+            });
+            if (due == entries.end() || due->due > target) {
+                break;
+            }
+            current = due->due;
+            const auto work = std::move(due->work);
+            entries.erase(due);
+            work();
+        }
+        current = target;
+    }
+
+    QDateTime current = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+
+private:
+    struct Handle final : ScheduledWork {
+        explicit Handle(std::shared_ptr<bool> alive) : alive(std::move(alive)) {}
+        ~Handle() override { *alive = false; }
+        std::shared_ptr<bool> alive;
+    };
+    struct Entry {
+        QDateTime due;
+        quint64 order;
+        std::shared_ptr<bool> alive;
+        std::function<void()> work;
+    };
+    std::vector<Entry> entries;
+    quint64 next = 0;
+};
+
+// What the engines answer, set by the test; the engines run on the service's threads.
+class EngineScript {
+public:
+    // Texts for the next recognitions, in order; an empty queue answers "fine".
+    void queueTexts(const QStringList& texts) {
+        const std::lock_guard lock(mutex);
+        for (const QString& text : texts) {
+            answers.push_back(text);
+        }
+    }
+    void failRecognitions(bool fail) {
+        const std::lock_guard lock(mutex);
+        recognitionsFail = fail;
+    }
+    void failOpens(bool fail) {
+        const std::lock_guard lock(mutex);
+        opensFail = fail;
+    }
+    void holdOpens(bool hold) {
+        {
+            const std::lock_guard lock(mutex);
+            opensHeld = hold;
+        }
+        changed.notify_all();
+    }
+    int identifications() const {
+        const std::lock_guard lock(mutex);
+        return identified;
+    }
+    int opens() const {
+        const std::lock_guard lock(mutex);
+        return opened;
+    }
+    std::vector<std::size_t> recognizedLengths() const {
+        const std::lock_guard lock(mutex);
+        return lengths;
+    }
+
+    SpeechEngineOpener opener();
+
+private:
+    class Engine;
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QString> answers;
+    bool recognitionsFail = false;
+    bool opensFail = false;
+    bool opensHeld = false;
+    int identified = 0;
+    int opened = 0;
+    std::vector<std::size_t> lengths;
+};
+
+class EngineScript::Engine final : public SpeechEngine {
+public:
+    explicit Engine(EngineScript& script) : script(script) {}
+
+    QString identifyLanguage(std::span<const float>) override {
+        const std::lock_guard lock(script.mutex);
+        ++script.identified;
+        return QStringLiteral("en");
+    }
+
+    std::vector<RecognitionResult> recognize(std::span<const float> samples,
+                                             const DecodeSettings&) override {
+        const std::lock_guard lock(script.mutex);
+        if (script.recognitionsFail) {
+            throw std::runtime_error("the engine failed");
+        }
+        script.lengths.push_back(samples.size());
+        if (script.answers.empty()) {
+            return {{QStringLiteral("fine")}};
+        }
+        const QString text = script.answers.front();
+        script.answers.pop_front();
+        return {{text}};
+    }
+
+private:
+    EngineScript& script;
+};
+
+inline SpeechEngineOpener EngineScript::opener() {
+    return [this](const SpeechEngineConfig&) -> std::unique_ptr<SpeechEngine> {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !opensHeld; });
+        ++opened;
+        if (opensFail) {
+            throw std::runtime_error("the model did not open");
+        }
+        return std::make_unique<Engine>(*this);
+    };
+}
+
+// A microphone whose buffer the test fills, and a keyboard that records what it typed.
+class ScriptedIO final : public DictationIO {
+public:
+    void startRecorder(const QString& deviceUID) override {
+        if (startFails) {
+            throw std::runtime_error("busy");
+        }
+        events << QStringLiteral("start ") + deviceUID;
+        recording = true;
+    }
+    std::vector<float> stopRecorder() override {
+        events << QStringLiteral("stop");
+        recording = false;
+        return std::exchange(buffer, {});
+    }
+    std::vector<float> takeSamples(std::size_t count) override {
+        const auto end =
+            buffer.begin() + static_cast<std::ptrdiff_t>(std::min(count, buffer.size()));
+        std::vector<float> taken(buffer.begin(), end);
+        buffer.erase(buffer.begin(), end);
+        return taken;
+    }
+    std::vector<float> bufferedSamples() override { return buffer; }
+    void setRecorderHandlers(std::function<void(float)> level,
+                             std::function<void()> interrupted) override {
+        onLevel = std::move(level);
+        onInterrupted = std::move(interrupted);
+    }
+    InsertOutcome insertText(const QString& text) override {
+        inserted << text;
+        return outcome;
+    }
+    void playSound(const QString& name) override { sounds << name; }
+    bool requestMicrophoneAccess() override { return true; }
+
+    void record(const std::vector<float>& samples) {
+        buffer.insert(buffer.end(), samples.begin(), samples.end());
+    }
+
+    bool startFails = false;
+    bool recording = false;
+    InsertOutcome outcome = InsertOutcome::typed;
+    std::vector<float> buffer;
+    QStringList events;
+    QStringList inserted;
+    QStringList sounds;
+    std::function<void(float)> onLevel;
+    std::function<void()> onInterrupted;
+};
+
+// A tone loud enough to count as speech (loudness about 0.07).
+inline std::vector<float> speech(std::size_t count) {
+    std::vector<float> samples(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        samples[i] = 0.1f * static_cast<float>(std::sin(2 * std::numbers::pi * 220 * i / 16000.0));
+    }
+    return samples;
+}
+
+inline std::vector<float> silence(std::size_t count) {
+    return std::vector<float>(count, 0.0f);
+}
+
+inline std::vector<float> operator+(std::vector<float> a, const std::vector<float>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The shared model store with the selected model ("small") downloaded.
+inline ModelManager& storeWithSmallModel() {
+    AppSettings::shared().setSelectedModelId(QStringLiteral("small"));
+    ModelManager& models = ModelManager::shared();
+    const ModelDefinition small = *ModelDefinition::find(QStringLiteral("small"));
+    QDir().mkpath(models.variantFolder(small));
+    QFile file(models.variantFolder(small) + u'/' + ModelManager::modelFileName(small));
+    if (!file.open(QIODevice::WriteOnly) || file.write("model") != 5) {
+        throw std::runtime_error("cannot write the model file");
+    }
+    file.close();
+    models.refreshStatuses();
+    return models;
+}
+
+struct CoordinatorHarness {
+    CoordinatorHarness() {
+        settings.setPlaySounds(true);
+        settings.setStreamTranscription(false);
+        settings.setLanguageCode(QStringLiteral("en"));
+        settings.setOnboardingCompleted(true);
+    }
+
+    // The services go with the harness: let the work in flight end first.
+    ~CoordinatorHarness() {
+        engine.holdOpens(false);
+        if (const MainTaskHandle& streaming = coordinator.streamingTask()) {
+            streaming->cancel();
+        }
+        waitFor([this] {
+            return std::ranges::all_of(
+                std::array{coordinator.loadTask(), coordinator.streamingTask(),
+                           coordinator.transcriptionTask()},
+                [](const MainTaskHandle& task) { return !task || task->isFinished(); });
+        });
+    }
+    CoordinatorHarness(const CoordinatorHarness&) = delete;
+    CoordinatorHarness& operator=(const CoordinatorHarness&) = delete;
+
+    // Runs the event loop until the condition holds (generously long for real threads).
+    static bool waitFor(const std::function<bool()>& condition) {
+        return QTest::qWaitFor(condition, 20'000);
+    }
+    bool waitIdle() {
+        return waitFor(
+            [this] { return coordinator.phase().kind == RecordingCoordinator::Phase::Kind::idle; });
+    }
+    bool waitLoaded() {
+        return waitFor(
+            [this] { return coordinator.loadState().isLoaded(QStringLiteral("small")); });
+    }
+
+    // One whole dictation in toggle mode; returns once the coordinator is idle again.
+    void dictate(const std::vector<float>& samples) {
+        coordinator.toggle();
+        io.record(samples);
+        clock.advance(static_cast<double>(samples.size()) / 16000);
+        coordinator.toggle();
+        waitIdle();
+    }
+
+    const NotchContent& overlay() const { return notch.model().content(); }
+    std::optional<NotchMessage> overlayMessage() const {
+        const auto* message = overlay().as<NotchContent::Message>();
+        return message ? std::optional(message->message) : std::nullopt;
+    }
+
+    AppSettings& settings = AppSettings::shared();
+    ModelManager& models = storeWithSmallModel();
+    HistoryStore& history = HistoryStore::shared();
+    EngineScript engine;
+    ManualClock clock;
+    ScriptedIO io;
+    TranscriptionService transcription{engine.opener()};
+    PermissionsManager permissions{settings};
+    HotkeyManager hotkeys;
+    NotchController notch{clock};
+    RecordingCoordinator coordinator{RecordingCoordinator::Services{
+        io, transcription, settings, permissions, models, history, notch, hotkeys, clock}};
+};
