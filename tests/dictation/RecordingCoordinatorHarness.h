@@ -4,6 +4,7 @@
 // service, with a scripted speech engine, a scripted microphone and keyboard, and a clock the
 // test advances by hand.
 
+#include "../overlay/ManualClock.h"
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
 #include "core/ModelManager.h"
@@ -27,54 +28,6 @@
 #include <mutex>
 #include <numbers>
 #include <stdexcept>
-
-// Time stands still until the test moves it; due work runs in order as it passes.
-class ManualClock final : public OverlayClock {
-public:
-    QDateTime now() const override { return current; }
-
-    std::unique_ptr<ScheduledWork> schedule(double seconds, std::function<void()> work) override {
-        auto alive = std::make_shared<bool>(true);
-        entries.push_back(
-            {current.addMSecs(std::llround(seconds * 1000)), next++, alive, std::move(work)});
-        return std::make_unique<Handle>(alive);
-    }
-
-    void advance(double seconds) {
-        const QDateTime target = current.addMSecs(std::llround(seconds * 1000));
-        for (;;) {
-            std::erase_if(entries, [](const Entry& entry) { return !*entry.alive; });
-            const auto due = std::ranges::min_element(entries, [](const Entry& a, const Entry& b) {
-                return std::tie(a.due, a.order) < std::tie(b.due, b.order);
-            });
-            if (due == entries.end() || due->due > target) {
-                break;
-            }
-            current = due->due;
-            const auto work = std::move(due->work);
-            entries.erase(due);
-            work();
-        }
-        current = target;
-    }
-
-    QDateTime current = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
-
-private:
-    struct Handle final : ScheduledWork {
-        explicit Handle(std::shared_ptr<bool> alive) : alive(std::move(alive)) {}
-        ~Handle() override { *alive = false; }
-        std::shared_ptr<bool> alive;
-    };
-    struct Entry {
-        QDateTime due;
-        quint64 order;
-        std::shared_ptr<bool> alive;
-        std::function<void()> work;
-    };
-    std::vector<Entry> entries;
-    quint64 next = 0;
-};
 
 // What the engines answer, set by the test; the engines run on the service's threads.
 class EngineScript {
