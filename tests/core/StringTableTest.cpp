@@ -5,14 +5,6 @@
 
 namespace {
 
-// Keys the table translates for code that other parts of the application are still to bring.
-// Each leaves this list when its code lands.
-const QStringList expectedToCome{
-    QStringLiteral("Copied — press ⌘V"),
-    QStringLiteral("Turn on Brisselwand in System Settings"),
-    QStringLiteral("macOS blocks typing there. The text is in History"),
-};
-
 // The keys of the Linux string table that carry a translation.
 QStringList translatedKeys() {
     QFile file(QStringLiteral(BRISSELWAND_SOURCE_DIR "/resources/strings/brisselwand_en.ts"));
@@ -62,9 +54,6 @@ TEST(StringTable, EveryTranslatedKeyIsATextOfTheCode) {
     ASSERT_FALSE(keys.isEmpty());
     const QString sources = applicationSources();
     for (const QString& key : keys) {
-        if (expectedToCome.contains(key)) {
-            continue;
-        }
         EXPECT_TRUE(sources.contains(asStringLiteral(key)))
             << "the table translates \"" << key.toStdString() << "\", which no code shows";
     }
