@@ -38,8 +38,10 @@ void playSystemSound(const QString& name) {
     if (!context) {
         return;
     }
+    // Decoded from the theme's file each time: the sounds are tiny, and a server whose sample
+    // cache refuses the upload would otherwise play a sound once and then never again.
     ca_context_play(context, 0, CA_PROP_EVENT_ID, eventId.constData(), CA_PROP_EVENT_DESCRIPTION,
-                    name.toUtf8().constData(), nullptr);
+                    name.toUtf8().constData(), CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
 }
 
 } // namespace platform

@@ -2,13 +2,13 @@
 
 #include "dictation/InputDevice.h"
 #include "dictation/Loudness.h"
+#include "support/EventLoopWait.h"
 #include "support/OwnServices.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,7 +29,8 @@ void playIntoMicrophone(const QString& file) {
     QProcess player;
     player.start(QStringLiteral("paplay"), {QStringLiteral("--device=brisselwand_speaker"), file});
     ASSERT_TRUE(player.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 60'000);
+    ASSERT_TRUE(testsupport::waitUntil([&player] { return player.state() == QProcess::NotRunning; },
+                                       std::chrono::seconds(60)));
     ASSERT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
 }
 
@@ -106,7 +107,8 @@ TEST_F(AudioRecorderTest, UnknownDeviceRecordsFromTheDefaultAt16kHz) {
 TEST_F(AudioRecorderTest, TakeRemovesTheFrontAndBufferedSamplesCopies) {
     RUN_IN_OWN_SERVICES();
     recorder.start({});
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.bufferedSamples().size() > 1000, 30'000);
+    ASSERT_TRUE(
+        testsupport::waitUntil([this] { return recorder.bufferedSamples().size() > 1000; }));
     const std::vector<float> before = recorder.bufferedSamples();
     EXPECT_TRUE(recorder.take(0).empty());
     const std::vector<float> front = recorder.take(100);
@@ -137,9 +139,9 @@ TEST_F(AudioRecorderTest, DeviceListSkipsMonitorsAndUnloadingTheSourceInterrupts
     recorder.setOnInterrupted([&interruptions] { ++interruptions; });
     recorder.start(QStringLiteral("desk_mic"));
     run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
-    QTRY_COMPARE_WITH_TIMEOUT(interruptions, 1, 30'000);
+    ASSERT_TRUE(testsupport::waitUntil([&interruptions] { return interruptions > 0; }));
     // Every notice of that one change has arrived by now.
-    QTest::qWait(1000);
+    testsupport::spinFor(std::chrono::seconds(1));
     EXPECT_EQ(interruptions, 1);
     recorder.stop();
 }

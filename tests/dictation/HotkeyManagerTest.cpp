@@ -3,10 +3,10 @@
 #include "core/AppSettings.h"
 #include "platform/KeyEvent.h"
 #include "platform/PreferencesStore.h"
+#include "support/EventLoopWait.h"
 #include "support/OwnServices.h"
 #include "support/X11Peer.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
 // Xlib's macros clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -225,25 +225,28 @@ TEST(HotkeyManager, SeesKeysOnTheRealServerWithoutTakingThemFromOtherApplication
         keyboard.press(XK_Control_L);
         keyboard.press(XK_Shift_L);
         keyboard.press(XK_space);
-        QTest::qWait(press == 1 ? 50 : 1200);
+        testsupport::spinFor(std::chrono::milliseconds(press == 1 ? 50 : 1200));
         EXPECT_EQ(log.count(QStringLiteral("toggle")), press - 1);
         keyboard.release(XK_space);
         keyboard.release(XK_Shift_L);
         keyboard.release(XK_Control_L);
-        QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("toggle")), press, 10'000);
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&log, press] { return log.count(QStringLiteral("toggle")) == press; }));
     }
     log.clear();
 
-    // A hold of right Alt, then Escape, which the other application still receives.
+    // A hold of right Alt, then Escape.
     keyboard.pressCode(Keycode::rightAlt);
-    QTRY_COMPARE_WITH_TIMEOUT(log, QStringList{QStringLiteral("start")}, 10'000);
+    const auto logReaches = [&log](const char* expected) {
+        return testsupport::waitUntil(
+            [&log, expected] { return log.join(u',') == QString::fromLatin1(expected); });
+    };
+    EXPECT_TRUE(logReaches("start"));
     keyboard.releaseCode(Keycode::rightAlt);
-    QTRY_COMPARE_WITH_TIMEOUT(log, (QStringList{QStringLiteral("start"), QStringLiteral("end")}),
-                              10'000);
+    EXPECT_TRUE(logReaches("start,end"));
     keyboard.press(XK_Escape);
     keyboard.release(XK_Escape);
-    QTRY_COMPARE_WITH_TIMEOUT(log.size(), 3, 10'000);
-    EXPECT_EQ(log.last(), QStringLiteral("escape"));
+    EXPECT_TRUE(logReaches("start,end,escape"));
 
     // Typing still reaches the focused application.
     keyboard.press(XK_o);

@@ -1,6 +1,7 @@
 #include "dictation/TextInserter.h"
 
 #include "platform/Clipboard.h"
+#include "support/EventLoopWait.h"
 #include "support/OwnServices.h"
 #include "support/PrivateXServer.h"
 #include "support/X11Peer.h"
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,7 +41,7 @@ bool offers(const X11Peer::Types& types, const QString& type) {
 
 // The restoration is due 0.5 s after the paste; this waits well past it.
 void letTheRestorationRun() {
-    QTest::qWait(1500);
+    testsupport::spinFor(std::chrono::milliseconds(1500));
 }
 
 const X11Peer::Types richContents{
