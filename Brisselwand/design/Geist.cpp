@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QRawFont>
-#include <QtEndian>
 
 namespace {
 
@@ -31,8 +30,10 @@ FaceEntry entry(Geist::Face face) {
     Q_UNREACHABLE();
 }
 
+// Indexed reads rather than qFromBigEndian on constData(): through that pointer g++ mistakes an
+// empty array's one-byte placeholder for the buffer and reports out-of-bounds reads.
 quint16 readU16(const QByteArray& data, qsizetype offset) {
-    return qFromBigEndian<quint16>(data.constData() + offset);
+    return quint16(quint8(data.at(offset)) << 8 | quint8(data.at(offset + 1)));
 }
 
 // Reads the PostScript name (name id 6) from an OpenType "name" table.
