@@ -9,19 +9,25 @@
 
 namespace {
 
-// The sound goes to the sound server's default output, whose monitor the recorder hears. Only
-// "Pop" is checked: the theme's short "message" sound ("Tink") played by this process is not
-// heard on the monitor of the private test server unless another sound played first, although
-// a separate client's is; the cause is not known yet.
-TEST(EventSound, NamedSoundPlaysThroughTheSoundServer) {
+// Each case runs in a fresh process with its own sound server, so the sound is the first the
+// process plays and the server's output starts from idle, as when a recording begins. The
+// recorder hears the server's default output. "Tink" is a click of a few milliseconds: heard
+// only in part, its loudest tenth of a second stays far below the bar.
+class FirstEventSound : public testing::TestWithParam<const char*> {};
+
+TEST_P(FirstEventSound, IsHeardWhileRecording) {
     RUN_IN_OWN_SERVICES();
     AudioRecorder recorder;
     recorder.start({});
-    platform::playSystemSound(QStringLiteral("Pop"));
-    EXPECT_TRUE(testsupport::waitUntil(
-        [&recorder] { return loudness(recorder.bufferedSamples()) > 0.012f; }));
+    platform::playSystemSound(QString::fromLatin1(GetParam()));
+    EXPECT_TRUE(testsupport::waitUntil([&recorder] {
+        return loudness(recorder.bufferedSamples()) > 0.04f;
+    })) << "loudest: "
+        << loudness(recorder.bufferedSamples());
     recorder.stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(EventSound, FirstEventSound, testing::Values("Tink", "Pop"));
 
 TEST(EventSound, UnknownNamePlaysNothing) {
     RUN_IN_OWN_SERVICES();
