@@ -7,6 +7,9 @@ namespace speech {
 
 namespace {
 
+// The item index of a loop that takes no more chunks.
+constexpr std::uint64_t closed = 0xFFFFFFFFU;
+
 // Polls `ready` for a short while; false when it did not become true.
 template <typename Ready> bool spinUntil(Ready ready) {
     constexpr auto spinTime = std::chrono::microseconds(50);
@@ -49,39 +52,61 @@ void ThreadPool::parallelFor(std::int64_t count, std::int64_t grain,
         body(0, count);
         return;
     }
+    // Closed first: a worker still holding the previous loop's claim must fail to take a chunk
+    // once any field has changed. Loops thus take two generations, the closed one odd.
+    const std::uint64_t previous = claim_.load() >> 32;
+    claim_.store(((previous + 1) << 32) | closed);
+    const auto generation = static_cast<std::uint32_t>(previous + 2);
+    body_.store(&body, std::memory_order_release);
+    count_.store(count, std::memory_order_release);
+    chunk_.store(chunk, std::memory_order_release);
+    done_.store(0, std::memory_order_release);
     {
+        // Under the lock, so that a worker between its check and its wait sees the new loop.
         const std::lock_guard lock(mutex_);
-        body_ = &body;
-        count_ = count;
-        chunk_ = chunk;
-        next_.store(0, std::memory_order_relaxed);
-        busy_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
-        generation_.fetch_add(1, std::memory_order_release);
+        claim_.store(std::uint64_t{generation} << 32, std::memory_order_release);
     }
     wake_.notify_all();
-    runChunks();
-    const auto done = [this] { return busy_.load(std::memory_order_acquire) == 0; };
+    runChunks(generation);
+    const auto done = [&] { return done_.load(std::memory_order_acquire) == count; };
     if (!spinUntil(done)) {
         std::unique_lock lock(mutex_);
         finished_.wait(lock, done);
     }
-    body_ = nullptr;
 }
 
-void ThreadPool::runChunks() {
+void ThreadPool::runChunks(std::uint32_t generation) {
+    std::uint64_t claim = claim_.load(std::memory_order_acquire);
     for (;;) {
-        const std::int64_t begin = next_.fetch_add(chunk_, std::memory_order_relaxed);
-        if (begin >= count_)
+        if (claim >> 32 != generation)
             return;
-        (*body_)(begin, std::min(begin + chunk_, count_));
+        // Read before the claim; a successful claim proves they still belong to `generation`.
+        const auto* body = body_.load(std::memory_order_acquire);
+        const std::int64_t count = count_.load(std::memory_order_acquire);
+        const std::int64_t chunk = chunk_.load(std::memory_order_acquire);
+        const auto begin = static_cast<std::int64_t>(claim & 0xFFFFFFFFU);
+        if (begin >= count)
+            return;
+        const std::int64_t end = std::min(begin + chunk, count);
+        if (!claim_.compare_exchange_weak(claim, claim + static_cast<std::uint64_t>(end - begin),
+                                          std::memory_order_acquire))
+            continue;
+        (*body)(begin, end);
+        if (done_.fetch_add(end - begin, std::memory_order_acq_rel) + (end - begin) == count) {
+            const std::lock_guard lock(mutex_);
+            finished_.notify_one();
+        }
+        claim = claim_.load(std::memory_order_acquire);
     }
 }
 
 void ThreadPool::work() {
-    std::uint64_t seen = 0;
+    std::uint32_t seen = 0;
+    const auto generation = [this] {
+        return static_cast<std::uint32_t>(claim_.load(std::memory_order_acquire) >> 32);
+    };
     const auto called = [&] {
-        return stopping_.load(std::memory_order_relaxed) ||
-               generation_.load(std::memory_order_acquire) != seen;
+        return stopping_.load(std::memory_order_relaxed) || generation() != seen;
     };
     for (;;) {
         if (!spinUntil(called)) {
@@ -90,12 +115,8 @@ void ThreadPool::work() {
         }
         if (stopping_)
             return;
-        seen = generation_.load(std::memory_order_acquire);
-        runChunks();
-        if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            const std::lock_guard lock(mutex_);
-            finished_.notify_one();
-        }
+        seen = generation();
+        runChunks(seen);
     }
 }
 

@@ -15,6 +15,8 @@ namespace speech {
 //
 // Decoding one token hands out hundreds of small loops, so between loops the workers spin
 // briefly before they sleep: waking a sleeping thread costs more than many of those loops.
+// A loop ends when its items are done, not when every worker has checked in: on a busy machine
+// a descheduled worker would otherwise hold up each of those loops.
 class ThreadPool {
 public:
     explicit ThreadPool(int threads);
@@ -25,27 +27,30 @@ public:
     int size() const { return static_cast<int>(workers_.size()) + 1; }
 
     // Calls body(begin, end) over disjoint ranges covering [0, count), in parallel, and returns
-    // when all are done. Ranges hold at least `grain` items. body must not throw.
+    // when all are done. Ranges hold at least `grain` items. body must not throw. count < 2^32.
     void parallelFor(std::int64_t count, std::int64_t grain,
                      const std::function<void(std::int64_t, std::int64_t)>& body);
 
 private:
     void work();
-    void runChunks();
+    // Runs chunks of the loop of `generation` while any are left.
+    void runChunks(std::uint32_t generation);
 
     std::vector<std::jthread> workers_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable finished_;
-    std::atomic<std::uint64_t> generation_{0};
-    std::atomic<int> busy_{0};
     std::atomic<bool> stopping_{false};
 
-    // The loop being run; written before generation_ moves on.
-    const std::function<void(std::int64_t, std::int64_t)>* body_ = nullptr;
-    std::int64_t count_ = 0;
-    std::int64_t chunk_ = 1;
-    std::atomic<std::int64_t> next_{0};
+    // The loop being run: its generation in the high half of `claim_`, the next unclaimed item
+    // in the low half. A worker takes a chunk only by moving `claim_` on within the generation
+    // it read the loop's fields under, so a late worker never runs a chunk of a later loop with
+    // an earlier loop's body.
+    std::atomic<std::uint64_t> claim_{0};
+    std::atomic<const std::function<void(std::int64_t, std::int64_t)>*> body_{nullptr};
+    std::atomic<std::int64_t> count_{0};
+    std::atomic<std::int64_t> chunk_{1};
+    std::atomic<std::int64_t> done_{0};
 };
 
 } // namespace speech
