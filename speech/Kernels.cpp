@@ -323,16 +323,14 @@ SPEECH_AVX2 void geluAvx2(float* values, std::int64_t n) {
     geluScalar(values + i, n - i);
 }
 
-// Eight codes (one byte each) to floats: (code + fifth bit - offset) * d + m.
-SPEECH_AVX2 __m256 expandEight(__m128i codes, std::uint32_t high, int firstBit, __m256i offset,
-                               __m256 d, __m256 m) {
-    __m256i values = _mm256_cvtepu8_epi32(codes);
-    const __m256i shifts =
-        _mm256_add_epi32(_mm256_set1_epi32(firstBit), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i bits = _mm256_and_si256(
-        _mm256_srlv_epi32(_mm256_set1_epi32(static_cast<int>(high)), shifts), _mm256_set1_epi32(1));
-    values = _mm256_sub_epi32(_mm256_or_si256(values, _mm256_slli_epi32(bits, 4)), offset);
-    return _mm256_fmadd_ps(_mm256_cvtepi32_ps(values), d, m);
+// The fifth bits of a block's 32 codes, bit j of `high` as 0x10 in byte j.
+SPEECH_AVX2 __m256i fifthBits(std::uint32_t high) {
+    const __m256i bytes = _mm256_shuffle_epi8(
+        _mm256_set1_epi32(static_cast<int>(high)),
+        _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202, 0x0303030303030303));
+    const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit),
+                            _mm256_set1_epi8(0x10));
 }
 
 // The 32 values of one block of a quantized type as four vectors of eight.
@@ -358,15 +356,20 @@ SPEECH_AVX2 void expandBlock(TensorType type, const BlockLayout& layout, const s
         high = load32(at);
         at += 4;
     }
-    const __m256i offset = _mm256_set1_epi32(layout.offset);
+    // Code j in byte j, fifth bit and offset applied: small signed integers throughout.
     const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i mask = _mm_set1_epi8(0x0F);
-    const __m128i low = _mm_and_si128(packed, mask);
-    const __m128i upper = _mm_and_si128(_mm_srli_epi16(packed, 4), mask);
-    values[0] = expandEight(low, high, 0, offset, d, m);
-    values[1] = expandEight(_mm_srli_si128(low, 8), high, 8, offset, d, m);
-    values[2] = expandEight(upper, high, 16, offset, d, m);
-    values[3] = expandEight(_mm_srli_si128(upper, 8), high, 24, offset, d, m);
+    __m256i codes = _mm256_set_m128i(_mm_and_si128(_mm_srli_epi16(packed, 4), mask),
+                                     _mm_and_si128(packed, mask));
+    if (layout.hasHighBits)
+        codes = _mm256_or_si256(codes, fifthBits(high));
+    codes = _mm256_sub_epi8(codes, _mm256_set1_epi8(static_cast<char>(layout.offset)));
+    const __m128i lowHalf = _mm256_castsi256_si128(codes);
+    const __m128i highHalf = _mm256_extracti128_si256(codes, 1);
+    const __m128i parts[4] = {lowHalf, _mm_srli_si128(lowHalf, 8), highHalf,
+                              _mm_srli_si128(highHalf, 8)};
+    for (int part = 0; part < 4; ++part)
+        values[part] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(parts[part])), d, m);
 }
 
 SPEECH_AVX2 void dequantizeAvx2(TensorType type, const std::byte* row, float* out, std::int64_t n) {
