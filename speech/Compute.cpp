@@ -70,6 +70,26 @@ void Compute::linear(const Linear& layer, const float* x, std::int64_t rows, flo
     });
 }
 
+void Compute::linearsOfRow(std::span<const Product> products, const float* x) {
+    std::int64_t total = 0;
+    for (const Product& product : products)
+        total += product.layer->outputs();
+    const kernels::KernelSet& k = kernels::bestKernels();
+    pool_.parallelFor(total, 64, [&](std::int64_t begin, std::int64_t end) {
+        std::int64_t first = 0; // of the current product, in [0, total)
+        for (const Product& product : products) {
+            const Linear& layer = *product.layer;
+            const std::int64_t from = std::max(begin, first) - first;
+            const std::int64_t to = std::min(end, first + layer.outputs()) - first;
+            for (std::int64_t o = from; o < to; ++o)
+                product.y[o] =
+                    k.dotRow(layer.weight->type, layer.weight->row(o), x, layer.inputs()) +
+                    (layer.bias.empty() ? 0.0f : layer.bias[static_cast<std::size_t>(o)]);
+            first += layer.outputs();
+        }
+    });
+}
+
 void Compute::multiplyTransposed(const float* a, std::int64_t m, std::int64_t k, const float* b,
                                  std::int64_t n, float* c) {
     // Slices of whole vector widths keep the kernels on their fast path.

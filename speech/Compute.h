@@ -7,6 +7,7 @@
 #include "speech/ThreadPool.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace speech {
@@ -20,6 +21,14 @@ public:
     // y[rows][outputs] = x[rows][inputs] W^T + b. Few rows read the weights in their own type,
     // row by row (memory-bound); many rows expand the weights to floats once and use sgemm.
     void linear(const Linear& layer, const float* x, std::int64_t rows, float* y);
+
+    // One input row through several layers (y = W x + b each) in a single parallel loop: a loop
+    // per layer would wait on the threads once per layer for very little work.
+    struct Product {
+        const Linear* layer;
+        float* y;
+    };
+    void linearsOfRow(std::span<const Product> products, const float* x);
 
     // Row-wise layer norm (eps 1e-5) of x[rows][width] into y (may be x).
     void layerNorm(const LayerNorm& norm, const float* x, std::int64_t rows, std::int64_t width,

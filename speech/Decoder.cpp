@@ -59,6 +59,7 @@ const std::vector<float>& Decoder::feed(std::span<const int> tokens) {
     normed_.resize(size);
     q_.resize(size);
     kv_.resize(size);
+    v_.resize(size);
     attended_.resize(size);
     projected_.resize(size);
     hidden_.resize(4 * size);
@@ -104,11 +105,18 @@ const std::vector<float>& Decoder::feed(std::span<const int> tokens) {
 
 void Decoder::selfAttention(std::size_t l, std::int64_t count) {
     const Attention& attention = model_.decoderLayers[l].attention;
-    compute_.linear(attention.query, normed_.data(), count, q_.data());
-    compute_.linear(attention.key, normed_.data(), count, kv_.data());
+    if (count == 1) {
+        const Compute::Product products[] = {{&attention.query, q_.data()},
+                                             {&attention.key, kv_.data()},
+                                             {&attention.value, v_.data()}};
+        compute_.linearsOfRow(products, normed_.data());
+    } else {
+        compute_.linear(attention.query, normed_.data(), count, q_.data());
+        compute_.linear(attention.key, normed_.data(), count, kv_.data());
+        compute_.linear(attention.value, normed_.data(), count, v_.data());
+    }
     storeHalves(kv_.data(), count, selfKeys_[l], position_);
-    compute_.linear(attention.value, normed_.data(), count, kv_.data());
-    storeHalves(kv_.data(), count, selfValues_[l], position_);
+    storeHalves(v_.data(), count, selfValues_[l], position_);
     const std::int64_t first = position_;
     attend(selfKeys_[l].data(), selfValues_[l].data(), count,
            [first](std::int64_t i) { return first + i + 1; });

@@ -51,7 +51,7 @@ private:
     // of them for every token.
     std::vector<std::vector<std::uint16_t>> selfKeys_, selfValues_;
     std::vector<std::vector<std::uint16_t>> crossKeys_, crossValues_;
-    std::vector<float> x_, normed_, q_, kv_, attended_, projected_, hidden_, logits_;
+    std::vector<float> x_, normed_, q_, kv_, v_, attended_, projected_, hidden_, logits_;
     Linear logitProjection_;
 };
 
