@@ -15,6 +15,10 @@ namespace {
 // reading them row by row for every input.
 constexpr std::int64_t gemmRows = 16;
 
+float biasOf(const Linear& layer, std::int64_t output) {
+    return layer.bias.empty() ? 0.0f : layer.bias[static_cast<std::size_t>(output)];
+}
+
 } // namespace
 
 Compute::Compute(int threads) : pool_(threads) {
@@ -50,22 +54,19 @@ void Compute::linear(const Linear& layer, const float* x, std::int64_t rows, flo
             });
         return;
     }
-    const auto bias = [&](std::int64_t o) {
-        return layer.bias.empty() ? 0.0f : layer.bias[static_cast<std::size_t>(o)];
-    };
+    if (rows == 1) { // the weights are expanded in registers only
+        const Product product{&layer, y};
+        linearsOfRow(std::span(&product, 1), x);
+        return;
+    }
     const kernels::KernelSet& k = kernels::bestKernels();
     pool_.parallelFor(outputs, 64, [&](std::int64_t begin, std::int64_t end) {
-        if (rows == 1) { // the weights are expanded in registers only
-            for (std::int64_t o = begin; o < end; ++o)
-                y[o] = k.dotRow(weight.type, weight.row(o), x, inputs) + bias(o);
-            return;
-        }
         thread_local std::vector<float> row;
         row.resize(static_cast<std::size_t>(inputs));
         for (std::int64_t o = begin; o < end; ++o) {
             k.dequantizeRow(weight.type, weight.row(o), row.data(), inputs);
             for (std::int64_t r = 0; r < rows; ++r)
-                y[r * outputs + o] = k.dot(row.data(), x + r * inputs, inputs) + bias(o);
+                y[r * outputs + o] = k.dot(row.data(), x + r * inputs, inputs) + biasOf(layer, o);
         }
     });
 }
@@ -84,7 +85,7 @@ void Compute::linearsOfRow(std::span<const Product> products, const float* x) {
             for (std::int64_t o = from; o < to; ++o)
                 product.y[o] =
                     k.dotRow(layer.weight->type, layer.weight->row(o), x, layer.inputs()) +
-                    (layer.bias.empty() ? 0.0f : layer.bias[static_cast<std::size_t>(o)]);
+                    biasOf(layer, o);
             first += layer.outputs();
         }
     });
