@@ -9,6 +9,7 @@
 #include "speech/testkit/ModelGenerator.h"
 #include "support/OwnServices.h"
 #include "support/X11Peer.h"
+#include "support/XTestKeyboard.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -21,7 +22,6 @@
 // Xlib's macros (None, Status...) must not reach the headers above.
 // clang-format off
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 // clang-format on
 
@@ -31,17 +31,14 @@ constexpr int generous = 60'000;
 
 // Presses the toggle shortcut (Ctrl+Shift+Space) as a user at the keyboard.
 void pressShortcut() {
-    Display* const display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
+    testsupport::XTestKeyboard keyboard;
     const KeySym keys[] = {XK_Control_L, XK_Shift_L, XK_space};
-    for (const bool down : {true, false}) {
-        for (const KeySym key : keys) {
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), down ? True : False,
-                              CurrentTime);
-        }
+    for (const KeySym key : keys) {
+        keyboard.press(key);
     }
-    XSync(display, False);
-    XCloseDisplay(display);
+    for (const KeySym key : keys) {
+        keyboard.release(key);
+    }
 }
 
 } // namespace

@@ -6,11 +6,11 @@
 #include "support/EventLoopWait.h"
 #include "support/OwnServices.h"
 #include "support/X11Peer.h"
+#include "support/XTestKeyboard.h"
 
 #include <gtest/gtest.h>
 // Xlib's macros clash with names in the headers above.
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -189,25 +189,6 @@ TEST(ShortcutKeycaps, FollowTheStoredShortcut) {
     EXPECT_TRUE(shortcutKeycaps().isEmpty());
 }
 
-// Presses and releases keys through XTest on the test's X server, as a user at the keyboard.
-class Keyboard {
-public:
-    Keyboard() : display_(XOpenDisplay(nullptr)) {}
-    ~Keyboard() { XCloseDisplay(display_); }
-
-    void press(KeySym keysym) { send(XKeysymToKeycode(display_, keysym), true); }
-    void release(KeySym keysym) { send(XKeysymToKeycode(display_, keysym), false); }
-    void pressCode(unsigned keycode) { send(keycode, true); }
-    void releaseCode(unsigned keycode) { send(keycode, false); }
-
-private:
-    void send(unsigned keycode, bool down) {
-        XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
-        XSync(display_, False);
-    }
-    Display* display_;
-};
-
 TEST(HotkeyManager, SeesKeysOnTheRealServerWithoutTakingThemFromOtherApplications) {
     RUN_IN_OWN_SERVICES();
     AppSettings::shared().setHoldKey(HoldKey::rightOption);
@@ -218,7 +199,7 @@ TEST(HotkeyManager, SeesKeysOnTheRealServerWithoutTakingThemFromOtherApplication
 
     X11Peer other = X11Peer::textField();
     ASSERT_FALSE(other.waitForLine(QStringLiteral("focused")).isEmpty());
-    Keyboard keyboard;
+    testsupport::XTestKeyboard keyboard;
 
     // The toggle fires on release, once per press, also while the key repeats.
     for (int press = 1; press <= 2; ++press) {

@@ -1,0 +1,26 @@
+#pragma once
+
+// Xlib stays out of this header: its macros (None, Status...) break headers included after it.
+struct _XDisplay;
+
+namespace testsupport {
+
+// Presses and releases keys through XTest on the test's X server, as a user at the keyboard.
+class XTestKeyboard {
+public:
+    XTestKeyboard();
+    ~XTestKeyboard();
+    XTestKeyboard(const XTestKeyboard&) = delete;
+    XTestKeyboard& operator=(const XTestKeyboard&) = delete;
+
+    void press(unsigned long keysym);
+    void release(unsigned long keysym);
+    void pressCode(unsigned keycode);
+    void releaseCode(unsigned keycode);
+
+private:
+    void send(unsigned keycode, bool down);
+    _XDisplay* display_;
+};
+
+} // namespace testsupport
