@@ -1,8 +1,9 @@
 # Configures and builds the project into a build folder. Source it; call build_project DIR [cmake args].
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
+# BRISSELWAND_JOBS caps the parallel jobs when several builds share the machine.
 build_jobs() {
-    nproc 2>/dev/null || echo 2
+    echo "${BRISSELWAND_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }
 
 build_project() {
