@@ -7,6 +7,7 @@
 #include "dictation/SelfTest.h"
 #include "resources/StringTable.h"
 #include "shell/ActivationPolicy.h"
+#include "shell/AppRouter.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -51,6 +52,11 @@ int BrisselwandApp::run(int argc, char** argv) {
     // then the coordinator, which takes both.
     PermissionsManager::shared();
     ModelManager::shared();
-    RecordingCoordinator::shared().start();
+    RecordingCoordinator& coordinator = RecordingCoordinator::shared();
+    coordinator.setNavigation({
+        [](OnboardingStep step) { AppRouter::shared().showOnboarding(step); },
+        [](SettingsTab tab) { AppRouter::shared().showSettings(tab); },
+    });
+    coordinator.start();
     return QApplication::exec();
 }

@@ -12,7 +12,6 @@
 #include "dictation/HotkeyManager.h"
 #include "overlay/NotchController.h"
 #include "resources/StringTable.h"
-#include "shell/AppRouter.h"
 
 namespace {
 
@@ -168,6 +167,10 @@ void RecordingCoordinator::notchTapped() {
     finishRecording(false);
 }
 
+void RecordingCoordinator::setNavigation(Navigation navigation) {
+    navigation_ = std::move(navigation);
+}
+
 void RecordingCoordinator::notchActionChosen(NotchAction action) {
     handle(action);
 }
@@ -175,16 +178,20 @@ void RecordingCoordinator::notchActionChosen(NotchAction action) {
 void RecordingCoordinator::handle(NotchAction action) {
     switch (action) {
     case NotchAction::fixAccessibility:
-        AppRouter::shared().showOnboarding(OnboardingStep::accessibility);
+        if (navigation_.showOnboarding) {
+            navigation_.showOnboarding(OnboardingStep::accessibility);
+        }
         break;
     case NotchAction::openMicrophoneSettings:
         openSettings(QString::fromLatin1(SettingsLink::microphone));
         break;
     case NotchAction::downloadModel:
         if (services_.settings.onboardingCompleted()) {
-            AppRouter::shared().showSettings(SettingsTab::models);
-        } else {
-            AppRouter::shared().showOnboarding(OnboardingStep::model);
+            if (navigation_.showSettings) {
+                navigation_.showSettings(SettingsTab::models);
+            }
+        } else if (navigation_.showOnboarding) {
+            navigation_.showOnboarding(OnboardingStep::model);
         }
         break;
     case NotchAction::retry:

@@ -4,11 +4,14 @@
 #include "dictation/MainTask.h"
 #include "dictation/ModelLoadState.h"
 #include "overlay/NotchMessage.h"
+#include "shell/OnboardingStep.h"
+#include "shell/SettingsTab.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -75,6 +78,14 @@ public:
         OverlayClock& clock;
     };
 
+    // Where the overlay's actions send the user: the main window's router, which the app shell
+    // hands over at start-up (the screens sit above dictation). Until then those actions do
+    // nothing.
+    struct Navigation {
+        std::function<void(OnboardingStep)> showOnboarding;
+        std::function<void(SettingsTab)> showSettings;
+    };
+
     // Below this loudness a recording or a streamed chunk counts as silence.
     static constexpr float silencePeak = 0.012f;
     // Fewer samples than this (0.5 s at 16 kHz) count as silence.
@@ -88,6 +99,7 @@ public:
     // Wires the shortcut, the hold key, the recorder and the overlay, starts the key monitoring,
     // watches the selection and the model statuses, and preloads the selected model. Once.
     void start();
+    void setNavigation(Navigation navigation);
 
     const Phase& phase() const { return phase_; }
     const ModelLoadState& loadState() const { return loadState_; }
@@ -164,6 +176,7 @@ private:
     QCoro::Task<> requestMicrophoneThenStart(Mode mode);
 
     Services services_;
+    Navigation navigation_;
 
     Phase phase_;
     ModelLoadState loadState_;

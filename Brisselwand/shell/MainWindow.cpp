@@ -1,7 +1,6 @@
 #include "shell/MainWindow.h"
 
 #include "shell/AppRouter.h"
-#include "shell/MainWindowView.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -13,7 +12,8 @@ constexpr QSize windowSize{1000, 660};
 const QColor background = QColor::fromRgbF(0.043f, 0.043f, 0.051f, 1.0f);
 } // namespace
 
-MainWindow::MainWindow() : view_(new MainWindowView(AppRouter::shared(), this)) {
+MainWindow::MainWindow(ScreenFactory screens)
+    : view_(new MainWindowView(AppRouter::shared(), std::move(screens), this)) {
     setWindowTitle(QStringLiteral("Brisselwand"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "shell/MainWindowView.h"
 
-class MainWindowView;
+#include <QWidget>
 
 // The one ordinary window: onboarding, install and settings. Closing only hides it, so its
 // state survives until it is shown again; it can be dragged by its background.
@@ -10,7 +10,7 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    MainWindow();
+    explicit MainWindow(ScreenFactory screens);
 
     MainWindowView* view() const { return view_; }
 

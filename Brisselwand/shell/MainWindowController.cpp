@@ -17,7 +17,7 @@ MainWindowController::~MainWindowController() {
 
 void MainWindowController::show() {
     if (window_ == nullptr) {
-        window_ = new MainWindow;
+        window_ = new MainWindow(screens_);
         connect(window_, &MainWindow::closing, this, &MainWindowController::windowWillClose);
     }
     ActivationPolicy::shared().setPolicy(ActivationPolicy::Policy::regular);

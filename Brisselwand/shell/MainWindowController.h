@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/MainWindowView.h"
+
 #include <QObject>
 
 class MainWindow;
@@ -15,6 +17,9 @@ public:
     MainWindowController() = default;
     ~MainWindowController() override;
 
+    // How the window builds its screens; set once at start-up, before the window is first shown.
+    void setScreenFactory(ScreenFactory factory) { screens_ = std::move(factory); }
+
     // Absent until the first show; then kept for the life of the controller.
     MainWindow* window() const { return window_; }
 
@@ -25,5 +30,6 @@ public:
 private:
     void windowWillClose();
 
+    ScreenFactory screens_;
     MainWindow* window_ = nullptr;
 };

@@ -1,33 +1,30 @@
 #include "shell/MainWindowView.h"
 
-#include <QStackedLayout>
+#include <QVBoxLayout>
 
-namespace {
-constexpr int pageWidth = 1000;
-}
-
-MainWindowView::MainWindowView(AppRouter& router, QWidget* parent)
+MainWindowView::MainWindowView(AppRouter& router, ScreenFactory factory, QWidget* parent)
     : QWidget(parent)
-    , pages_(new QStackedLayout(this)) {
-    pages_->setContentsMargins(0, 0, 0, 0);
-    for (const auto screen :
-         {AppRouter::Screen::onboarding, AppRouter::Screen::settings, AppRouter::Screen::install}) {
-        auto* const page = new QWidget(this);
-        page->setFixedWidth(pageWidth);
-        pages_->insertWidget(static_cast<int>(screen), page);
-    }
+    , factory_(std::move(factory))
+    , layout_(new QVBoxLayout(this))
+    , screen_(router.screen()) {
+    layout_->setContentsMargins(0, 0, 0, 0);
     showScreen(router.screen());
     connect(&router, &AppRouter::screenChanged, this, &MainWindowView::showScreen);
 }
 
-QWidget* MainWindowView::page(AppRouter::Screen screen) const {
-    return pages_->widget(static_cast<int>(screen));
-}
-
-QWidget* MainWindowView::currentPage() const {
-    return pages_->currentWidget();
-}
-
 void MainWindowView::showScreen(AppRouter::Screen screen) {
-    pages_->setCurrentIndex(static_cast<int>(screen));
+    screen_ = screen;
+    if (page_ != nullptr) {
+        // A screen often changes from a click inside the old page: it goes once that handler
+        // has returned.
+        page_->hide();
+        layout_->removeWidget(page_);
+        page_->deleteLater();
+    }
+    page_ = factory_ ? factory_(screen) : nullptr;
+    if (page_ == nullptr) {
+        page_ = new QWidget;
+    }
+    layout_->addWidget(page_);
+    page_->show();
 }

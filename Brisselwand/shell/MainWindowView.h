@@ -2,24 +2,32 @@
 
 #include "shell/AppRouter.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 
-class QStackedLayout;
+class QVBoxLayout;
 
-// The main window's content: the screen the router names, one page per screen. The screens'
-// own views fill their pages.
+// Builds the view of one screen. The application supplies it at start-up, since the onboarding
+// and install screens sit above the shell; without one a screen is an empty page.
+using ScreenFactory = std::function<QWidget*(AppRouter::Screen screen)>;
+
+// The main window's content: the screen the router names, built afresh whenever the screen
+// changes so that each visit starts with fresh view state.
 class MainWindowView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MainWindowView(AppRouter& router, QWidget* parent = nullptr);
+    MainWindowView(AppRouter& router, ScreenFactory factory, QWidget* parent = nullptr);
 
-    // The page that shows `screen`.
-    QWidget* page(AppRouter::Screen screen) const;
-    QWidget* currentPage() const;
+    AppRouter::Screen screen() const { return screen_; }
+    QWidget* currentPage() const { return page_; }
 
 private:
     void showScreen(AppRouter::Screen screen);
 
-    QStackedLayout* pages_;
+    ScreenFactory factory_;
+    QVBoxLayout* layout_;
+    AppRouter::Screen screen_;
+    QPointer<QWidget> page_;
 };

@@ -1,7 +1,6 @@
 #include "RecordingCoordinatorHarness.h"
 #include "dictation/AppIssue.h"
 #include "dictation/DictationMessages.h"
-#include "shell/AppRouter.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -239,21 +238,21 @@ TEST(RecordingCoordinator, DeniedMicrophoneShowsTheMessageOnEveryAttempt) {
 
 TEST(RecordingCoordinator, OverlayActionsOpenTheRightPlaces) {
     CoordinatorHarness h;
-    AppRouter& router = AppRouter::shared();
+    QStringList routes;
+    h.coordinator.setNavigation({
+        [&](OnboardingStep step) { routes << QStringLiteral("onboarding %1").arg(rawValue(step)); },
+        [&](SettingsTab tab) {
+            routes << QStringLiteral("settings %1").arg(static_cast<int>(tab));
+        },
+    });
     h.coordinator.start();
 
     h.notch.relayAction(NotchAction::fixAccessibility);
-    EXPECT_EQ(router.screen(), AppRouter::Screen::onboarding);
-    EXPECT_EQ(router.step(), OnboardingStep::accessibility);
-
     h.notch.relayAction(NotchAction::downloadModel);
-    EXPECT_EQ(router.screen(), AppRouter::Screen::settings);
-    EXPECT_EQ(router.tab(), SettingsTab::models);
-
     h.settings.setOnboardingCompleted(false);
     h.notch.relayAction(NotchAction::downloadModel);
-    EXPECT_EQ(router.screen(), AppRouter::Screen::onboarding);
-    EXPECT_EQ(router.step(), OnboardingStep::model);
+    EXPECT_EQ(routes, (QStringList{QStringLiteral("onboarding 2"), QStringLiteral("settings 1"),
+                                   QStringLiteral("onboarding 3")}));
 
     h.notch.relayAction(NotchAction::keepCurrentModel);
     EXPECT_EQ(h.coordinator.phase().kind, Kind::idle);

@@ -45,9 +45,9 @@ TEST(AppRouter, NotifiesOnlyRealChangesAndBringsTheWindowForward) {
     EXPECT_EQ(router.tab(), SettingsTab::models);
 
     const MainWindowView* const view = MainWindowController::shared().window()->view();
-    EXPECT_EQ(view->currentPage(), view->page(AppRouter::Screen::onboarding));
+    EXPECT_EQ(view->screen(), AppRouter::Screen::onboarding);
     router.setScreen(AppRouter::Screen::install);
-    EXPECT_EQ(view->currentPage(), view->page(AppRouter::Screen::install));
+    EXPECT_EQ(view->screen(), AppRouter::Screen::install);
 }
 
 TEST(AppRouter, RawValuesOfStepsAndTabs) {
