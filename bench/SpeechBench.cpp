@@ -14,6 +14,7 @@
 #include "speech/WhisperEngine.h"
 #include "speech/testkit/ModelGenerator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -143,6 +144,31 @@ double encoderFlops(const speech::HyperParameters& h) {
     return conv + h.nAudioLayer * block;
 }
 
+// Steps timed one by one from the prompt's end on: a dictation's tokens sit at these positions.
+constexpr int timedSteps = 96;
+
+// The median time of one single-token decoder step, measured after a full untimed pass so that
+// caches, buffers and pages are warm. Each step attends to all earlier positions, so the range
+// covers short and long contexts alike.
+double decoderStepSeconds(speech::WhisperEngine& engine) {
+    const auto& special = engine.model().vocabulary();
+    const std::vector<int> prompt{special.startOfTranscript(), special.languageToken(0),
+                                  special.transcribe(), special.noTimestamps()};
+    speech::Decoder& decoder = engine.decoder();
+    std::vector<double> steps;
+    for (int pass = 0; pass < 2; ++pass) {
+        steps.clear();
+        decoder.reset();
+        decoder.feed(prompt);
+        for (int text = 0; text < timedSteps; ++text) {
+            const int token = 1000 + text;
+            steps.push_back(seconds([&] { decoder.feed(std::span(&token, 1)); }));
+        }
+    }
+    std::ranges::nth_element(steps, steps.begin() + timedSteps / 2);
+    return steps[timedSteps / 2];
+}
+
 struct Figures {
     double fileBytes, load, mel, encoder, decoderPerToken, endToEnd, peakBytes;
     double encoderFlops, decoderBytes;
@@ -167,17 +193,7 @@ Figures measure(const std::filesystem::path& path, int threads, const std::vecto
     engine->encodeWindow(*mel, 0); // warm-up: weights paged in, buffers grown
     figures.encoder = seconds([&] { engine->encodeWindow(*mel, 0); });
 
-    const auto& special = engine->model().vocabulary();
-    std::vector<int> tokens{special.startOfTranscript(), special.languageToken(0),
-                            special.transcribe(), special.noTimestamps()};
-    const std::size_t prompt = tokens.size();
-    for (int text = 0; text < 32; ++text) {
-        tokens.push_back(1000 + text);
-    }
-    const double promptOnly =
-        seconds([&] { engine->forcedLogits(std::span(tokens).first(prompt), prompt - 1); });
-    const double all = seconds([&] { engine->forcedLogits(tokens, tokens.size() - 1); });
-    figures.decoderPerToken = (all - promptOnly) / static_cast<double>(tokens.size() - prompt);
+    figures.decoderPerToken = decoderStepSeconds(*engine);
 
     speech::DecodeOptions options;
     options.language = "en";
@@ -206,9 +222,10 @@ void report(const BenchModel& model, const Figures& f, const bench::MachineBasel
                 "(target >= %.0f %%: %s)\n",
                 f.encoder, f.encoderFlops / f.encoder / giga, 100.0 * encoderShare,
                 100.0 * encoderShareOfSgemm, verdict(encoderShare >= encoderShareOfSgemm));
-    std::printf("  decoder per token    %8.2f ms  reads %.0f MB: %.1f GB/s = %.2f x the "
+    std::printf("  decoder per token    %8.2f ms  (median of %d steps) reads %.0f MB: %.1f GB/s = "
+                "%.2f x the "
                 "bandwidth bound %.2f ms (target <= %.1f x: %s)\n",
-                1e3 * f.decoderPerToken, f.decoderBytes / mega,
+                1e3 * f.decoderPerToken, timedSteps, f.decoderBytes / mega,
                 f.decoderBytes / f.decoderPerToken / giga, decoderRatio, 1e3 * decoderBound,
                 decoderOverBandwidthBound, verdict(decoderRatio <= decoderOverBandwidthBound));
     std::printf("  end to end (%.0f s)    %8.3f s  \"%s\"\n", speechSeconds, f.endToEnd,

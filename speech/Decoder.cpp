@@ -15,7 +15,8 @@ Decoder::Decoder(const Model& model, Compute& compute)
     , heads_(model.hyperParameters().nTextHead)
     , context_(model.hyperParameters().nTextCtx)
     , audioFrames_(model.hyperParameters().nAudioCtx)
-    , logitProjection_{model.tokenEmbedding, {}} {
+    , logitProjection_{model.tokenEmbedding, {}}
+    , attention_(heads_, state_ / heads_) {
     const std::size_t layers = model.decoderLayers.size();
     const auto cache = static_cast<std::size_t>(context_ * state_);
     selfKeys_.assign(layers, std::vector<std::uint16_t>(cache));
@@ -31,7 +32,7 @@ void Decoder::setAudio(const std::vector<float>& encoded) {
     const auto store = [&](const Linear& projection, std::vector<std::uint16_t>& half) {
         compute_.linear(projection, encoded.data(), audioFrames_, projected.data());
         half.resize(size);
-        storeHalves(projected.data(), audioFrames_, half, 0);
+        storeHalves(projected.data(), audioFrames_, half, audioFrames_, 0);
     };
     for (std::size_t l = 0; l < model_.decoderLayers.size(); ++l) {
         store(model_.decoderLayers[l].cross.key, crossKeys_[l]);
@@ -96,6 +97,7 @@ const std::vector<float>& Decoder::feed(std::span<const int> tokens) {
         addTo(projected_);
     }
     position_ += count;
+    fedTokens_ += count;
 
     const float* last = x_.data() + (count - 1) * state_;
     compute_.layerNorm(model_.decoderNorm, last, 1, state_, normed_.data());
@@ -115,57 +117,31 @@ void Decoder::selfAttention(std::size_t l, std::int64_t count) {
         compute_.linear(attention.key, normed_.data(), count, kv_.data());
         compute_.linear(attention.value, normed_.data(), count, v_.data());
     }
-    storeHalves(kv_.data(), count, selfKeys_[l], position_);
-    storeHalves(v_.data(), count, selfValues_[l], position_);
-    const std::int64_t first = position_;
-    attend(selfKeys_[l].data(), selfValues_[l].data(), count,
-           [first](std::int64_t i) { return first + i + 1; });
+    storeHalves(kv_.data(), count, selfKeys_[l], context_, position_);
+    storeHalves(v_.data(), count, selfValues_[l], context_, position_);
+    attention_(compute_.pool(), {selfKeys_[l].data(), selfValues_[l].data(), context_}, q_.data(),
+               count, {position_ + 1, true}, attended_.data());
     compute_.linear(attention.out, attended_.data(), count, projected_.data());
 }
 
 void Decoder::storeHalves(const float* rows, std::int64_t count, std::vector<std::uint16_t>& cache,
-                          std::int64_t first) {
+                          std::int64_t capacity, std::int64_t first) {
+    const std::int64_t headSize = state_ / heads_;
     compute_.pool().parallelFor(count, 16, [&](std::int64_t begin, std::int64_t end) {
-        kernels::bestKernels().toHalf(
-            rows + begin * state_, cache.data() + (first + begin) * state_, (end - begin) * state_);
+        for (std::int64_t head = 0; head < heads_; ++head)
+            for (std::int64_t r = begin; r < end; ++r)
+                kernels::bestKernels().toHalf(
+                    rows + r * state_ + head * headSize,
+                    cache.data() + (head * capacity + first + r) * headSize, headSize);
     });
 }
 
 void Decoder::crossAttention(std::size_t l, std::int64_t count) {
     const Attention& cross = model_.decoderLayers[l].cross;
     compute_.linear(cross.query, normed_.data(), count, q_.data());
-    const std::int64_t frames = audioFrames_;
-    attend(crossKeys_[l].data(), crossValues_[l].data(), count,
-           [frames](std::int64_t) { return frames; });
+    attention_(compute_.pool(), {crossKeys_[l].data(), crossValues_[l].data(), audioFrames_},
+               q_.data(), count, {audioFrames_, false}, attended_.data());
     compute_.linear(cross.out, attended_.data(), count, projected_.data());
-}
-
-template <typename Visible>
-void Decoder::attend(const std::uint16_t* keys, const std::uint16_t* values, std::int64_t count,
-                     Visible visible) {
-    const std::int64_t headSize = state_ / heads_;
-    const auto scale = static_cast<float>(1.0 / std::sqrt(static_cast<double>(headSize)));
-    const kernels::KernelSet& k = kernels::bestKernels();
-    compute_.pool().parallelFor(count * heads_, 1, [&](std::int64_t begin, std::int64_t end) {
-        thread_local std::vector<float> scores;
-        thread_local std::vector<float> query;
-        query.resize(static_cast<std::size_t>(headSize));
-        for (std::int64_t item = begin; item < end; ++item) {
-            const std::int64_t i = item / heads_;
-            const std::int64_t offset = (item % heads_) * headSize;
-            const std::int64_t n = visible(i);
-            scores.resize(static_cast<std::size_t>(n));
-            // The scale goes on the query so that the scores come out scaled.
-            for (std::int64_t c = 0; c < headSize; ++c)
-                query[static_cast<std::size_t>(c)] =
-                    q_[static_cast<std::size_t>(i * state_ + offset + c)] * scale;
-            k.dotRowsHalf(query.data(), keys + offset, state_, n, headSize, scores.data());
-            k.softmax(scores.data(), n);
-            float* out = attended_.data() + i * state_ + offset;
-            std::fill(out, out + headSize, 0.0f);
-            k.axpyRowsHalf(scores.data(), values + offset, state_, n, headSize, out);
-        }
-    });
 }
 
 } // namespace speech

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "speech/CachedAttention.h"
 #include "speech/Compute.h"
 #include "speech/Model.h"
 
@@ -24,6 +25,8 @@ public:
     void reset() { position_ = 0; }
     std::int64_t position() const { return position_; }
     std::int64_t capacity() const { return context_; }
+    // Tokens fed since construction, over every attempt and window.
+    std::int64_t fedTokens() const { return fedTokens_; }
 
     // Feeds tokens at the next positions and returns the raw logits [nVocab] after the last.
     // Throws std::invalid_argument for an unknown token id or a full context.
@@ -32,13 +35,10 @@ public:
 private:
     void selfAttention(std::size_t layer, std::int64_t count);
     void crossAttention(std::size_t layer, std::int64_t count);
-    // Converts rows of floats into a cache from row `first` on.
+    // Converts rows of floats [count][state] into a cache of `capacity` rows per head, from
+    // row `first` on.
     void storeHalves(const float* rows, std::int64_t count, std::vector<std::uint16_t>& cache,
-                     std::int64_t first);
-    // out[i][head] = softmax(q[i][head] . keys) values, over `visible(i)` cached rows.
-    template <typename Visible>
-    void attend(const std::uint16_t* keys, const std::uint16_t* values, std::int64_t count,
-                Visible visible);
+                     std::int64_t capacity, std::int64_t first);
 
     const Model& model_;
     Compute& compute_;
@@ -47,12 +47,14 @@ private:
     std::int64_t context_;
     std::int64_t audioFrames_;
     std::int64_t position_ = 0;
-    // [layer][context][state] and [layer][1500][state], in half precision: decoding reads all
-    // of them for every token.
+    std::int64_t fedTokens_ = 0;
+    // [layer][head][context][headSize] and [layer][head][1500][headSize], in half precision:
+    // decoding reads all of them for every token, each head's rows in one run.
     std::vector<std::vector<std::uint16_t>> selfKeys_, selfValues_;
     std::vector<std::vector<std::uint16_t>> crossKeys_, crossValues_;
     std::vector<float> x_, normed_, q_, kv_, v_, attended_, projected_, hidden_, logits_;
     Linear logitProjection_;
+    CachedAttention attention_;
 };
 
 } // namespace speech

@@ -142,14 +142,18 @@ float dotRowScalar(TensorType type, const std::byte* row, const float* x, std::i
     return sum;
 }
 
-void softmaxScalar(float* values, std::int64_t n) {
-    const float maximum = *std::max_element(values, values + n);
+float exponentiateScalar(float* values, std::int64_t n, float maximum) {
     float sum = 0.0f;
     for (std::int64_t i = 0; i < n; ++i) {
         values[i] = std::exp(values[i] - maximum);
         sum += values[i];
     }
-    const float inverse = 1.0f / sum;
+    return sum;
+}
+
+void softmaxScalar(float* values, std::int64_t n) {
+    const float maximum = *std::max_element(values, values + n);
+    const float inverse = 1.0f / exponentiateScalar(values, n, maximum);
     for (std::int64_t i = 0; i < n; ++i)
         values[i] *= inverse;
 }
@@ -265,6 +269,18 @@ SPEECH_AVX2 __m256 exp8(__m256 x) {
     return _mm256_mul_ps(p, _mm256_castsi256_ps(exponent));
 }
 
+SPEECH_AVX2 float exponentiateAvx2(float* values, std::int64_t n, float maximum) {
+    const __m256 shift = _mm256_set1_ps(maximum);
+    __m256 sum8 = _mm256_setzero_ps();
+    std::int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 e = exp8(_mm256_sub_ps(_mm256_loadu_ps(values + i), shift));
+        _mm256_storeu_ps(values + i, e);
+        sum8 = _mm256_add_ps(sum8, e);
+    }
+    return horizontalSum(sum8) + exponentiateScalar(values + i, n - i, maximum);
+}
+
 SPEECH_AVX2 void softmaxAvx2(float* values, std::int64_t n) {
     __m256 top = _mm256_set1_ps(-INFINITY);
     std::int64_t i = 0;
@@ -278,18 +294,7 @@ SPEECH_AVX2 void softmaxAvx2(float* values, std::int64_t n) {
     for (std::int64_t j = i; j < n; ++j)
         maximum = std::max(maximum, values[j]);
 
-    const __m256 shift = _mm256_set1_ps(maximum);
-    __m256 sum8 = _mm256_setzero_ps();
-    for (i = 0; i + 8 <= n; i += 8) {
-        const __m256 e = exp8(_mm256_sub_ps(_mm256_loadu_ps(values + i), shift));
-        _mm256_storeu_ps(values + i, e);
-        sum8 = _mm256_add_ps(sum8, e);
-    }
-    float sum = horizontalSum(sum8);
-    for (; i < n; ++i) {
-        values[i] = std::exp(values[i] - maximum);
-        sum += values[i];
-    }
+    const float sum = exponentiateAvx2(values, n, maximum);
     const __m256 inverse = _mm256_set1_ps(1.0f / sum);
     for (i = 0; i + 8 <= n; i += 8)
         _mm256_storeu_ps(values + i, _mm256_mul_ps(_mm256_loadu_ps(values + i), inverse));
@@ -470,16 +475,31 @@ bool detectAvx2() {
 } // namespace
 
 const KernelSet& portableKernels() {
-    static const KernelSet set{dequantizeScalar,   dotRowScalar,  dotScalar,
-                               axpyScalar,         toHalfScalar,  dotRowsHalfScalar,
-                               axpyRowsHalfScalar, softmaxScalar, geluScalar};
+    static const KernelSet set{.dequantizeRow = dequantizeScalar,
+                               .dotRow = dotRowScalar,
+                               .dot = dotScalar,
+                               .axpy = axpyScalar,
+                               .toHalf = toHalfScalar,
+                               .dotRowsHalf = dotRowsHalfScalar,
+                               .axpyRowsHalf = axpyRowsHalfScalar,
+                               .softmax = softmaxScalar,
+                               .exponentiate = exponentiateScalar,
+                               .gelu = geluScalar};
     return set;
 }
 
 const KernelSet* avx2Kernels() {
 #if defined(__x86_64__)
-    static const KernelSet set{dequantizeAvx2,  dotRowAvx2,       dotAvx2,     axpyAvx2, toHalfAvx2,
-                               dotRowsHalfAvx2, axpyRowsHalfAvx2, softmaxAvx2, geluAvx2};
+    static const KernelSet set{.dequantizeRow = dequantizeAvx2,
+                               .dotRow = dotRowAvx2,
+                               .dot = dotAvx2,
+                               .axpy = axpyAvx2,
+                               .toHalf = toHalfAvx2,
+                               .dotRowsHalf = dotRowsHalfAvx2,
+                               .axpyRowsHalf = axpyRowsHalfAvx2,
+                               .softmax = softmaxAvx2,
+                               .exponentiate = exponentiateAvx2,
+                               .gelu = geluAvx2};
     static const bool supported = detectAvx2();
     return supported ? &set : nullptr;
 #else

@@ -29,6 +29,8 @@ struct KernelSet {
                          std::int64_t count, std::int64_t n, float* y);
     // In place: softmax; GELU in its exact form x/2 (1 + erf(x / sqrt 2)).
     void (*softmax)(float* values, std::int64_t n);
+    // In place: values[i] = exp(values[i] - maximum); returns their sum.
+    float (*exponentiate)(float* values, std::int64_t n, float maximum);
     void (*gelu)(float* values, std::int64_t n);
 };
 

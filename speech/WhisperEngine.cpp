@@ -72,10 +72,10 @@ std::vector<std::vector<float>> WhisperEngine::forcedLogits(std::span<const int>
     std::vector<std::vector<float>> reported;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::vector<float>& logits = decoder_.feed(tokens.subspan(i, 1));
+        ++timings_.decodedTokens;
         if (i >= firstReported)
             reported.push_back(logits);
     }
-    timings_.decodedTokens += static_cast<std::int64_t>(tokens.size());
     return reported;
 }
 
@@ -131,9 +131,10 @@ WhisperEngine::decodeWindows(std::span<const float> samples, const DecodeOptions
             language = vocabulary.languageIndex(languageProbabilities().front().code);
         const std::vector<int> prompt = vocabulary.taskPrompt(language);
         const StageClock clock(timings_.decode);
+        // Every attempt's tokens: the time covers the rejected attempts too.
+        const std::int64_t fed = decoder_.fedTokens();
         windows.push_back(windowDecoder_.decodeWithFallback(prompt, options, random));
-        if (windows.back())
-            timings_.decodedTokens += static_cast<std::int64_t>(windows.back()->tokens.size());
+        timings_.decodedTokens += decoder_.fedTokens() - fed;
     }
     return windows;
 }

@@ -21,7 +21,7 @@ struct StageTimings {
     double encode = 0.0;
     double decode = 0.0;
     std::int64_t encodedWindows = 0;
-    std::int64_t decodedTokens = 0;
+    std::int64_t decodedTokens = 0; // fed to the decoder, prompts and rejected attempts included
 };
 
 class WhisperEngine final : public Engine {
@@ -37,6 +37,8 @@ public:
                                                              const DecodeOptions& options);
 
     const Model& model() const { return model_; }
+    // The decoder, for timing single steps after encodeWindow.
+    Decoder& decoder() { return decoder_; }
     const StageTimings& timings() const { return timings_; }
 
     LogMel logMel(std::span<const float> samples);
