@@ -66,10 +66,18 @@ start_pulse() {
     pactl set-default-source brisselwand_speaker.monitor
 }
 
+# The accessibility bus, so that the applications under test publish their user interface over
+# AT-SPI. It must be up before they start: Qt looks for it once, at start-up.
+start_atspi() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+        >/dev/null 2>&1 || echo "The accessibility bus did not start; screen tests will fail."
+}
+
 start_test_services() {
     services_dir=$(mktemp -d "${TMPDIR:-/tmp}/brisselwand-services.XXXXXX")
     trap stop_test_services EXIT
     start_xvfb
     start_dbus
+    start_atspi
     start_pulse
 }

@@ -1,0 +1,60 @@
+#include "support/AppProcess.h"
+
+#include "support/EventLoopWait.h"
+
+#include <QDir>
+
+namespace testsupport {
+
+AppProcess::AppProcess(const QStringList& arguments, QProcessEnvironment environment) {
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(binaryPath(), arguments);
+    process_.waitForStarted();
+}
+
+AppProcess::~AppProcess() {
+    if (process_.state() == QProcess::NotRunning) {
+        return;
+    }
+    process_.terminate();
+    if (!process_.waitForFinished(5'000)) {
+        process_.kill();
+        process_.waitForFinished();
+    }
+}
+
+QString AppProcess::binaryPath() {
+    return QStringLiteral(BRISSELWAND_BINARY_DIR "/Brisselwand/brisselwand");
+}
+
+bool AppProcess::waitUntilRunning(std::chrono::milliseconds timeout) {
+    const AccessibilityTree tree = accessibility();
+    return waitUntil([&] { return !isRunning() || !tree.snapshot().isEmpty(); }, timeout) &&
+           isRunning();
+}
+
+std::optional<int> AppProcess::waitForExit(std::chrono::milliseconds timeout) {
+    if (!waitUntil([&] { return !isRunning(); }, timeout) ||
+        process_.exitStatus() != QProcess::NormalExit) {
+        return std::nullopt;
+    }
+    return process_.exitCode();
+}
+
+QString AppProcess::output() {
+    output_ += process_.readAll();
+    return QString::fromUtf8(output_);
+}
+
+QString saveScreenshot(const QString& name) {
+    const QString folder = QStringLiteral(BRISSELWAND_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const QString file = folder + u'/' + name + QStringLiteral(".png");
+    QProcess::execute(QStringLiteral("import"),
+                      {QStringLiteral("-window"), QStringLiteral("root"), file});
+    return file;
+}
+
+} // namespace testsupport
