@@ -15,6 +15,10 @@ namespace {
 // reading them row by row for every input.
 constexpr std::int64_t gemmRows = 16;
 
+bool isQuantized(TensorType type) {
+    return blockValues(type) > 1;
+}
+
 float biasOf(const Linear& layer, std::int64_t output) {
     return layer.bias.empty() ? 0.0f : layer.bias[static_cast<std::size_t>(output)];
 }
@@ -45,7 +49,10 @@ void Compute::linear(const Linear& layer, const float* x, std::int64_t rows, flo
     const std::int64_t inputs = layer.inputs();
     const std::int64_t outputs = layer.outputs();
     if (rows >= gemmRows) {
-        multiplyTransposed(x, rows, inputs, floatWeights(weight), outputs, y);
+        if (isQuantized(weight.type) && kernels::bestKernels().multiplyPanel != nullptr)
+            multiplyQuantized(weight, x, rows, y);
+        else
+            multiplyTransposed(x, rows, inputs, floatWeights(weight), outputs, y);
         if (!layer.bias.empty())
             pool_.parallelFor(rows, 8, [&](std::int64_t begin, std::int64_t end) {
                 for (std::int64_t r = begin; r < end; ++r)
@@ -73,8 +80,14 @@ void Compute::linear(const Linear& layer, const float* x, std::int64_t rows, flo
 
 void Compute::linearsOfRow(std::span<const Product> products, const float* x) {
     std::int64_t total = 0;
-    for (const Product& product : products)
+    bool quantized = false;
+    for (const Product& product : products) {
         total += product.layer->outputs();
+        quantized = quantized || isQuantized(product.layer->weight->type);
+    }
+    // The products share x: quantized once for all of them.
+    const kernels::QuantizedRows q =
+        quantized ? quantizeRow(x, products.front().layer->inputs()) : kernels::QuantizedRows{};
     const kernels::KernelSet& k = kernels::bestKernels();
     pool_.parallelFor(total, 64, [&](std::int64_t begin, std::int64_t end) {
         std::int64_t first = 0; // of the current product, in [0, total)
@@ -82,13 +95,69 @@ void Compute::linearsOfRow(std::span<const Product> products, const float* x) {
             const Linear& layer = *product.layer;
             const std::int64_t from = std::max(begin, first) - first;
             const std::int64_t to = std::min(end, first + layer.outputs()) - first;
+            const TensorType type = layer.weight->type;
             for (std::int64_t o = from; o < to; ++o)
                 product.y[o] =
-                    k.dotRow(layer.weight->type, layer.weight->row(o), x, layer.inputs()) +
+                    (isQuantized(type) ? k.dotRowQuantized(type, layer.weight->row(o), q.values,
+                                                           q.scales, q.sums, layer.inputs())
+                                       : k.dotRow(type, layer.weight->row(o), x, layer.inputs())) +
                     biasOf(layer, o);
             first += layer.outputs();
         }
     });
+}
+
+kernels::QuantizedRows Compute::quantizeRow(const float* x, std::int64_t columns) {
+    quantizedValues_.resize(static_cast<std::size_t>(columns));
+    quantizedScales_.resize(static_cast<std::size_t>(columns / 32));
+    quantizedSums_.resize(quantizedScales_.size());
+    kernels::bestKernels().quantizeRow(x, columns, quantizedValues_.data(), quantizedScales_.data(),
+                                       quantizedSums_.data());
+    return {quantizedValues_.data(), quantizedScales_.data(), quantizedSums_.data(), columns};
+}
+
+void Compute::multiplyQuantized(const Tensor& weight, const float* x, std::int64_t rows, float* y) {
+    const std::int64_t inputs = weight.columns();
+    const std::int64_t outputs = weight.rows();
+    const std::int64_t blocks = inputs / 32;
+    const std::int64_t panels = (outputs + kernels::panelRows - 1) / kernels::panelRows;
+    const std::int64_t panelBytes = blocks * kernels::panelBlockBytes;
+    expanded_.resize(static_cast<std::size_t>(panels * panelBytes) / sizeof(float));
+    auto* packed = reinterpret_cast<std::byte*>(expanded_.data());
+    const std::size_t stride = rowBytes(weight.type, inputs);
+    const auto panelOutputs = [&](std::int64_t p) {
+        return static_cast<int>(
+            std::min<std::int64_t>(kernels::panelRows, outputs - p * kernels::panelRows));
+    };
+    pool_.parallelFor(panels, 4, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t p = begin; p < end; ++p)
+            kernels::packPanel(weight.type, weight.row(p * kernels::panelRows), stride,
+                               panelOutputs(p), inputs, packed + p * panelBytes);
+    });
+    // Each task quantizes a block of rows small enough to stay in its core's cache and runs
+    // them past every panel: the rows are quantized once and never stored whole.
+    constexpr std::int64_t taskRows = 48;
+    const kernels::KernelSet& k = kernels::bestKernels();
+    pool_.parallelFor(
+        (rows + taskRows - 1) / taskRows, 1, [&](std::int64_t begin, std::int64_t end) {
+            thread_local std::vector<std::int8_t> values;
+            thread_local std::vector<float> scales, sums;
+            for (std::int64_t task = begin; task < end; ++task) {
+                const std::int64_t firstRow = task * taskRows;
+                const std::int64_t count = std::min(taskRows, rows - firstRow);
+                values.resize(static_cast<std::size_t>(count * inputs));
+                scales.resize(static_cast<std::size_t>(count * blocks));
+                sums.resize(scales.size());
+                for (std::int64_t r = 0; r < count; ++r)
+                    k.quantizeRow(x + (firstRow + r) * inputs, inputs, values.data() + r * inputs,
+                                  scales.data() + r * blocks, sums.data() + r * blocks);
+                const kernels::QuantizedRows q{values.data(), scales.data(), sums.data(), inputs};
+                for (std::int64_t p = 0; p < panels; ++p)
+                    k.multiplyPanel(weight.type, packed + p * panelBytes, q, 0, count,
+                                    y + firstRow * outputs + p * kernels::panelRows, outputs,
+                                    panelOutputs(p));
+            }
+        });
 }
 
 void Compute::multiplyTransposed(const float* a, std::int64_t m, std::int64_t k, const float* b,

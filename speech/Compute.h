@@ -3,6 +3,7 @@
 // The arithmetic shared by the encoder and the decoder: linear layers, layer norms, GELU and
 // softmax, spread over the engine's threads.
 
+#include "speech/Kernels.h"
 #include "speech/Model.h"
 #include "speech/ThreadPool.h"
 
@@ -19,7 +20,8 @@ public:
     ThreadPool& pool() { return pool_; }
 
     // y[rows][outputs] = x[rows][inputs] W^T + b. Few rows read the weights in their own type,
-    // row by row (memory-bound); many rows expand the weights to floats once and use sgemm.
+    // row by row (memory-bound); many rows expand the weights to floats once and use sgemm, or
+    // for quantized weights multiply in integers with x quantized to 8 bits, where the CPU can.
     void linear(const Linear& layer, const float* x, std::int64_t rows, float* y);
 
     // One input row through several layers (y = W x + b each) in a single parallel loop: a loop
@@ -48,8 +50,17 @@ public:
     const float* floatWeights(const Tensor& weight);
 
 private:
+    // One row of x quantized to 8-bit blocks, in buffers reused by the next call.
+    kernels::QuantizedRows quantizeRow(const float* x, std::int64_t columns);
+    // y = x W^T in integers; rows >= 1, the weight of a quantized type.
+    void multiplyQuantized(const Tensor& weight, const float* x, std::int64_t rows, float* y);
+
     ThreadPool pool_;
+    // Weights expanded to floats or packed into panels (as bytes), whichever the last product
+    // needed: one buffer, so that the encoder holds only the larger of them.
     std::vector<float> expanded_;
+    std::vector<std::int8_t> quantizedValues_;
+    std::vector<float> quantizedScales_, quantizedSums_;
 };
 
 } // namespace speech

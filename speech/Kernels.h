@@ -1,7 +1,7 @@
 #pragma once
 
-// The inner loops every stage shares, with AVX2/FMA variants picked at run time when the CPU
-// has them and a portable fallback otherwise.
+// The inner loops every stage shares, with AVX-512 (VNNI) and AVX2/FMA variants picked at run
+// time when the CPU has them and a portable fallback otherwise.
 
 #include "speech/TensorType.h"
 
@@ -9,6 +9,26 @@
 #include <cstdint>
 
 namespace speech::kernels {
+
+// Activation rows quantized to 8 bits for integer products with quantized weights: per block of
+// 32 values one scale d (value = d q) and the block's sum as quantized (d times the sum of q).
+struct QuantizedRows {
+    const std::int8_t* values; // [rows][columns]
+    const float* scales;       // [rows][columns / 32]
+    const float* sums;         // [rows][columns / 32]
+    std::int64_t columns;
+};
+
+// Quantized weights rearranged for matrix products, in panels of `panelRows` rows. Per block of
+// 32 columns: the codes as unsigned bytes, that of row o and column 4 j + i at byte
+// 64 j + 4 o + i; then the rows' scales d and offsets as floats (value = d code + offset).
+inline constexpr int panelRows = 16;
+inline constexpr std::int64_t panelCodeBytes = 32 * panelRows;
+inline constexpr std::int64_t panelBlockBytes = panelCodeBytes + 2 * panelRows * 4;
+// `rows` (at most panelRows) rows of a quantized type, rowStride bytes apart, into one panel;
+// missing rows are zero.
+void packPanel(TensorType type, const std::byte* firstRow, std::size_t rowStride, int rows,
+               std::int64_t columns, std::byte* panel);
 
 // One implementation of every kernel. Rows of a quantized type hold a whole number of blocks.
 struct KernelSet {
@@ -32,13 +52,27 @@ struct KernelSet {
     // In place: values[i] = exp(values[i] - maximum); returns their sum.
     float (*exponentiate)(float* values, std::int64_t n, float maximum);
     void (*gelu)(float* values, std::int64_t n);
+    // Quantizes n values (a multiple of 32) to 8 bits: n / 32 blocks of values, scales, sums.
+    void (*quantizeRow)(const float* in, std::int64_t n, std::int8_t* values, float* scales,
+                        float* sums);
+    // The dot product of a row of a quantized type with a quantized row, in integers per block.
+    float (*dotRowQuantized)(TensorType type, const std::byte* row, const std::int8_t* values,
+                             const float* scales, const float* sums, std::int64_t n);
+    // c[r][o] = x row firstRow + r . panel row o, for r < rows and o < outputs, rows of c ldc
+    // apart. Null when integer products are no faster here than floats.
+    void (*multiplyPanel)(TensorType type, const std::byte* panel, const QuantizedRows& x,
+                          std::int64_t firstRow, std::int64_t rows, float* c, std::int64_t ldc,
+                          int outputs);
 };
 
 // Plain C++, for any CPU.
 const KernelSet& portableKernels();
 // AVX2 with FMA and F16C; null when the CPU lacks them.
 const KernelSet* avx2Kernels();
-// The fastest set this CPU runs.
+// AVX-512 (F, BW, DQ, VL) with VNNI; null when the CPU lacks them.
+const KernelSet* avx512Kernels();
+// The fastest set this CPU runs, or the one named by BRISSELWAND_SPEECH_KERNELS (portable,
+// avx2, avx512) when the CPU runs that one: for comparing the paths on one machine.
 const KernelSet& bestKernels();
 
 float halfToFloat(std::uint16_t half);

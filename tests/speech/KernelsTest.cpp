@@ -1,5 +1,7 @@
 #include "speech/Kernels.h"
 
+#include "speech/KernelsScalar.h"
+
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@ std::vector<Named> kernelSets() {
     std::vector<Named> sets{{"portable", &speech::kernels::portableKernels()}};
     if (const KernelSet* avx2 = speech::kernels::avx2Kernels())
         sets.push_back({"avx2", avx2});
+    if (const KernelSet* avx512 = speech::kernels::avx512Kernels())
+        sets.push_back({"avx512", avx512});
     return sets;
 }
 
@@ -183,6 +187,121 @@ TEST_P(Kernels, VectorKernelsAgreeWithPlainArithmetic) {
         }
         EXPECT_NEAR(sum, 1.0, 1e-5);
     }
+}
+
+// Random rows of a quantized type with sensible scales (and minimums): every code pattern.
+std::vector<std::byte> randomRows(TensorType type, std::int64_t rows, std::int64_t n,
+                                  std::mt19937& random) {
+    std::vector<std::byte> out(speech::rowBytes(type, n) * static_cast<std::size_t>(rows));
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_real_distribution<float> scale(0.001f, 0.1f);
+    for (std::byte& b : out)
+        b = static_cast<std::byte>(byte(random));
+    const auto blockSize = static_cast<std::size_t>(speech::blockBytes(type));
+    const bool minimum = type == TensorType::Q4_1 || type == TensorType::Q5_1;
+    for (std::size_t at = 0; at < out.size(); at += blockSize) {
+        for (int field = 0; field < (minimum ? 2 : 1); ++field) {
+            const std::uint16_t half =
+                speech::kernels::floatToHalf(field == 0 ? scale(random) : -scale(random));
+            out[at + 2 * field] = static_cast<std::byte>(half & 0xFF);
+            out[at + 2 * field + 1] = static_cast<std::byte>(half >> 8);
+        }
+    }
+    return out;
+}
+
+constexpr TensorType quantizedTypes[] = {TensorType::Q4_0, TensorType::Q4_1, TensorType::Q5_0,
+                                         TensorType::Q5_1, TensorType::Q8_0};
+
+// Integer products against the portable reference, and the reference against the plain sum
+// of the dequantized values: one block up to an odd number of blocks, so that both halves of
+// the wide registers and the single-block tails run.
+TEST_P(Kernels, IntegerProductsAgreeWithTheScalarReference) {
+    std::mt19937 random(5);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    for (const TensorType type : quantizedTypes)
+        for (const std::int64_t n : {32, 64, 96, 160}) {
+            SCOPED_TRACE(std::string(speech::tensorTypeName(type)) + ", n = " + std::to_string(n));
+            const std::int64_t blocks = n / 32;
+            constexpr std::int64_t rows = 27; // two runs of twelve and a tail of three
+            std::vector<float> x(static_cast<std::size_t>(rows * n));
+            for (float& value : x)
+                value = normal(random);
+            x[5] = 0.0f;
+            std::fill(x.begin() + n, x.begin() + n + 32, 0.0f); // a block of zeros
+
+            std::vector<std::int8_t> values(x.size()), referenceValues(x.size());
+            std::vector<float> scales(static_cast<std::size_t>(rows * blocks)), sums(scales.size());
+            std::vector<float> referenceScales(scales.size()), referenceSums(scales.size());
+            for (std::int64_t r = 0; r < rows; ++r) {
+                k().quantizeRow(x.data() + r * n, n, values.data() + r * n,
+                                scales.data() + r * blocks, sums.data() + r * blocks);
+                speech::kernels::scalar::quantizeRow(
+                    x.data() + r * n, n, referenceValues.data() + r * n,
+                    referenceScales.data() + r * blocks, referenceSums.data() + r * blocks);
+            }
+            ASSERT_EQ(values, referenceValues);
+            ASSERT_EQ(scales, referenceScales);
+            ASSERT_EQ(sums, referenceSums);
+
+            constexpr int outputs = 17; // a full panel and a panel of one row
+            const std::vector<std::byte> weights = randomRows(type, outputs, n, random);
+            const std::size_t stride = speech::rowBytes(type, n);
+            std::vector<float> expected(static_cast<std::size_t>(rows * outputs));
+            for (int o = 0; o < outputs; ++o) {
+                std::vector<float> w(static_cast<std::size_t>(n));
+                k().dequantizeRow(type, weights.data() + o * stride, w.data(), n);
+                for (std::int64_t r = 0; r < rows; ++r) {
+                    double plain = 0.0;
+                    for (std::int64_t i = 0; i < n; ++i)
+                        plain += static_cast<double>(w[static_cast<std::size_t>(i)]) *
+                                 scales[static_cast<std::size_t>(r * blocks + i / 32)] *
+                                 values[static_cast<std::size_t>(r * n + i)];
+                    const float reference = speech::kernels::scalar::dotRowQuantized(
+                        type, weights.data() + o * stride, values.data() + r * n,
+                        scales.data() + r * blocks, sums.data() + r * blocks, n);
+                    EXPECT_NEAR(reference, plain, 1e-5 * (1 + std::abs(plain)));
+                    EXPECT_NEAR(k().dotRowQuantized(
+                                    type, weights.data() + o * stride, values.data() + r * n,
+                                    scales.data() + r * blocks, sums.data() + r * blocks, n),
+                                reference, 1e-5 * (1 + std::abs(reference)));
+                    expected[static_cast<std::size_t>(r * outputs + o)] = reference;
+                }
+            }
+
+            if (k().multiplyPanel == nullptr)
+                continue;
+            const speech::kernels::QuantizedRows q{values.data(), scales.data(), sums.data(), n};
+            std::vector<std::byte> panel(
+                static_cast<std::size_t>(blocks * speech::kernels::panelBlockBytes));
+            for (int first = 0; first < outputs; first += speech::kernels::panelRows) {
+                const int count = std::min(outputs - first, speech::kernels::panelRows);
+                speech::kernels::packPanel(type, weights.data() + first * stride, stride, count, n,
+                                           panel.data());
+                for (const std::int64_t firstRow : {0, 1}) {
+                    const std::int64_t taken = rows - firstRow;
+                    std::vector<float> c(static_cast<std::size_t>(rows * outputs), NAN);
+                    std::vector<float> reference = c;
+                    k().multiplyPanel(type, panel.data(), q, firstRow, taken, c.data() + first,
+                                      outputs, count);
+                    speech::kernels::scalar::multiplyPanel(type, panel.data(), q, firstRow, taken,
+                                                           reference.data() + first, outputs,
+                                                           count);
+                    for (std::int64_t r = 0; r < taken; ++r)
+                        for (int o = 0; o < outputs; ++o) {
+                            const auto at = static_cast<std::size_t>(r * outputs + o);
+                            if (o < first || o >= first + count) {
+                                EXPECT_TRUE(std::isnan(c[at])) << "wrote outside the panel";
+                                continue;
+                            }
+                            const float plain =
+                                expected[static_cast<std::size_t>((firstRow + r) * outputs + o)];
+                            EXPECT_NEAR(reference[at], plain, 1e-5 * (1 + std::abs(plain)));
+                            EXPECT_NEAR(c[at], reference[at], 1e-5 * (1 + std::abs(plain)));
+                        }
+                }
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, Kernels, testing::ValuesIn(kernelSets()),

@@ -1,0 +1,299 @@
+#include "speech/KernelsX86.h"
+
+#include <algorithm>
+#include <cstring>
+
+// GCC 12's AVX-512 intrinsics start some results from deliberately undefined registers, which
+// its own uninitialized-value warnings then report inside the headers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace speech::kernels {
+
+#if defined(__x86_64__)
+
+namespace {
+
+#define SPEECH_AVX512                                                                              \
+    __attribute__((target("avx2,fma,f16c,avx512f,avx512bw,avx512dq,avx512vl,avx512vnni")))
+
+// The first n lanes (n < 16 or more).
+SPEECH_AVX512 __mmask16 lanes(std::int64_t n) {
+    return n >= 16 ? static_cast<__mmask16>(0xFFFF)
+                   : static_cast<__mmask16>((1U << static_cast<unsigned>(n)) - 1U);
+}
+
+SPEECH_AVX512 __m512 loadFloats(const float* at, __mmask16 mask) {
+    return _mm512_maskz_loadu_ps(mask, at);
+}
+
+SPEECH_AVX512 __m512 loadHalves(const std::uint16_t* at, __mmask16 mask) {
+    return _mm512_cvtph_ps(_mm256_maskz_loadu_epi16(mask, at));
+}
+
+SPEECH_AVX512 float dotAvx512(const float* a, const float* b, std::int64_t n) {
+    __m512 acc0 = _mm512_setzero_ps();
+    __m512 acc1 = _mm512_setzero_ps();
+    std::int64_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        acc0 = _mm512_fmadd_ps(_mm512_loadu_ps(a + i), _mm512_loadu_ps(b + i), acc0);
+        acc1 = _mm512_fmadd_ps(_mm512_loadu_ps(a + i + 16), _mm512_loadu_ps(b + i + 16), acc1);
+    }
+    for (; i < n; i += 16) {
+        const __mmask16 mask = lanes(n - i);
+        acc0 = _mm512_fmadd_ps(loadFloats(a + i, mask), loadFloats(b + i, mask), acc0);
+    }
+    return _mm512_reduce_add_ps(_mm512_add_ps(acc0, acc1));
+}
+
+SPEECH_AVX512 void axpyAvx512(float a, const float* x, float* y, std::int64_t n) {
+    const __m512 va = _mm512_set1_ps(a);
+    for (std::int64_t i = 0; i < n; i += 16) {
+        const __mmask16 mask = lanes(n - i);
+        _mm512_mask_storeu_ps(
+            y + i, mask, _mm512_fmadd_ps(va, loadFloats(x + i, mask), loadFloats(y + i, mask)));
+    }
+}
+
+// f32 and f16 rows in 16 lanes; quantized rows take the integer products instead.
+SPEECH_AVX512 float dotRowAvx512(TensorType type, const std::byte* row, const float* x,
+                                 std::int64_t n) {
+    if (type != TensorType::F32 && type != TensorType::F16)
+        return avx2Kernels()->dotRow(type, row, x, n);
+    const auto* floats = reinterpret_cast<const float*>(row);
+    const auto* halves = reinterpret_cast<const std::uint16_t*>(row);
+    const auto load = [&](std::int64_t i, __mmask16 mask) SPEECH_AVX512 {
+        return type == TensorType::F32 ? loadFloats(floats + i, mask)
+                                       : loadHalves(halves + i, mask);
+    };
+    __m512 acc0 = _mm512_setzero_ps();
+    __m512 acc1 = _mm512_setzero_ps();
+    std::int64_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        acc0 = _mm512_fmadd_ps(load(i, lanes(16)), _mm512_loadu_ps(x + i), acc0);
+        acc1 = _mm512_fmadd_ps(load(i + 16, lanes(16)), _mm512_loadu_ps(x + i + 16), acc1);
+    }
+    for (; i < n; i += 16) {
+        const __mmask16 mask = lanes(n - i);
+        acc0 = _mm512_fmadd_ps(load(i, mask), loadFloats(x + i, mask), acc0);
+    }
+    return _mm512_reduce_add_ps(_mm512_add_ps(acc0, acc1));
+}
+
+// Attention rows are a head wide (64 values in every Whisper model): the query, or the output
+// being summed, stays in registers over all rows, 64 values at a time.
+SPEECH_AVX512 void dotRowsHalfAvx512(const float* q, const std::uint16_t* rows, std::int64_t stride,
+                                     std::int64_t count, std::int64_t n, float* out) {
+    std::fill(out, out + count, 0.0f);
+    for (std::int64_t i = 0; i < n; i += 64) {
+        __mmask16 masks[4];
+        __m512 query[4];
+        for (int part = 0; part < 4; ++part) {
+            masks[part] = i + 16 * part < n ? lanes(n - i - 16 * part) : 0;
+            query[part] = loadFloats(q + i + 16 * part, masks[part]);
+        }
+        for (std::int64_t r = 0; r < count; ++r) {
+            const std::uint16_t* row = rows + r * stride + i;
+            __m512 acc = _mm512_mul_ps(query[0], loadHalves(row, masks[0]));
+            for (int part = 1; part < 4; ++part)
+                acc = _mm512_fmadd_ps(query[part], loadHalves(row + 16 * part, masks[part]), acc);
+            out[r] += _mm512_reduce_add_ps(acc);
+        }
+    }
+}
+
+SPEECH_AVX512 void axpyRowsHalfAvx512(const float* weights, const std::uint16_t* rows,
+                                      std::int64_t stride, std::int64_t count, std::int64_t n,
+                                      float* y) {
+    for (std::int64_t i = 0; i < n; i += 64) {
+        __mmask16 masks[4];
+        __m512 sums[4];
+        for (int part = 0; part < 4; ++part) {
+            masks[part] = i + 16 * part < n ? lanes(n - i - 16 * part) : 0;
+            sums[part] = loadFloats(y + i + 16 * part, masks[part]);
+        }
+        for (std::int64_t r = 0; r < count; ++r) {
+            const std::uint16_t* row = rows + r * stride + i;
+            const __m512 weight = _mm512_set1_ps(weights[r]);
+            for (int part = 0; part < 4; ++part)
+                sums[part] =
+                    _mm512_fmadd_ps(weight, loadHalves(row + 16 * part, masks[part]), sums[part]);
+        }
+        for (int part = 0; part < 4; ++part)
+            _mm512_mask_storeu_ps(y + i + 16 * part, masks[part], sums[part]);
+    }
+}
+
+// A block's codes as unsigned bytes and its offset (value = d code + offset).
+SPEECH_AVX512 __m256i unsignedCodes(TensorType type, const scalar::BlockLayout& layout,
+                                    const std::byte* block, float d, float* offset) {
+    if (type == TensorType::Q8_0) {
+        *offset = -128.0f * d;
+        return _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 2)),
+                                _mm256_set1_epi8(static_cast<char>(0x80)));
+    }
+    float minimum = 0.0f;
+    const __m256i codes = x86::nibbleCodes(layout, block, &minimum);
+    *offset = layout.hasMinimum ? minimum : -static_cast<float>(layout.offset) * d;
+    return codes;
+}
+
+// Two blocks per instruction: unsigned codes times signed activations, four byte products
+// summed into each 32-bit lane, lanes 0-7 for the first block and 8-15 for the second.
+SPEECH_AVX512 float dotRowQuantizedAvx512(TensorType type, const std::byte* row,
+                                          const std::int8_t* values, const float* scales,
+                                          const float* sums, std::int64_t n) {
+    const int bytes = blockBytes(type);
+    const scalar::BlockLayout layout = scalar::layoutOf(type);
+    const std::int64_t blocks = n / 32;
+    __m512 acc = _mm512_setzero_ps();
+    float offsets = 0.0f;
+    std::int64_t block = 0;
+    for (; block + 2 <= blocks; block += 2) {
+        const std::byte* first = row + block * bytes;
+        const float d0 = _cvtsh_ss(scalar::load16(first));
+        const float d1 = _cvtsh_ss(scalar::load16(first + bytes));
+        float offset0 = 0.0f;
+        float offset1 = 0.0f;
+        const __m512i codes = _mm512_inserti64x4(
+            _mm512_castsi256_si512(unsignedCodes(type, layout, first, d0, &offset0)),
+            unsignedCodes(type, layout, first + bytes, d1, &offset1), 1);
+        const __m512i dot = _mm512_dpbusd_epi32(_mm512_setzero_si512(), codes,
+                                                _mm512_loadu_si512(values + 32 * block));
+        const __m512 scale = _mm512_insertf32x8(_mm512_set1_ps(d0 * scales[block]),
+                                                _mm256_set1_ps(d1 * scales[block + 1]), 1);
+        acc = _mm512_fmadd_ps(_mm512_cvtepi32_ps(dot), scale, acc);
+        offsets += offset0 * sums[block] + offset1 * sums[block + 1];
+    }
+    float total = _mm512_reduce_add_ps(acc) + offsets;
+    if (block < blocks) {
+        const std::byte* last = row + block * bytes;
+        const float d = _cvtsh_ss(scalar::load16(last));
+        float offset = 0.0f;
+        const __m256i dot = _mm256_dpbusd_epi32(
+            _mm256_setzero_si256(), unsignedCodes(type, layout, last, d, &offset),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 32 * block)));
+        __m128i sum4 = _mm_add_epi32(_mm256_castsi256_si128(dot), _mm256_extracti128_si256(dot, 1));
+        sum4 = _mm_add_epi32(sum4, _mm_shuffle_epi32(sum4, 0x4E));
+        sum4 = _mm_add_epi32(sum4, _mm_shuffle_epi32(sum4, 0xB1));
+        total +=
+            d * scales[block] * static_cast<float>(_mm_cvtsi128_si32(sum4)) + offset * sums[block];
+    }
+    return total;
+}
+
+SPEECH_AVX512 std::int32_t loadInt32(const std::int8_t* at) {
+    std::int32_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// R rows of x times a whole panel: each instruction multiplies four columns of one x row
+// (broadcast) with the same four columns of the panel's 16 rows, so a block's integer sums
+// build up in one register per x row and are scaled once per block.
+template <int R>
+SPEECH_AVX512 void panelRowsAvx512(const std::byte* panel, const QuantizedRows& x,
+                                   std::int64_t firstRow, float* c, std::int64_t ldc,
+                                   __mmask16 mask) {
+    const std::int64_t blocks = x.columns / 32;
+    __m512 acc[R];
+    const std::int8_t* rows[R];
+#pragma GCC unroll 16
+    for (int r = 0; r < R; ++r) {
+        acc[r] = _mm512_setzero_ps();
+        rows[r] = x.values + (firstRow + r) * x.columns;
+    }
+    const float* scales = x.scales + firstRow * blocks;
+    const float* sums = x.sums + firstRow * blocks;
+    for (std::int64_t block = 0; block < blocks; ++block, panel += panelBlockBytes) {
+        __m512i dots[R];
+#pragma GCC unroll 16
+        for (int r = 0; r < R; ++r)
+            dots[r] = _mm512_setzero_si512();
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            const __m512i w = _mm512_loadu_si512(panel + 64 * j);
+#pragma GCC unroll 16
+            for (int r = 0; r < R; ++r)
+                dots[r] = _mm512_dpbusd_epi32(
+                    dots[r], w, _mm512_set1_epi32(loadInt32(rows[r] + 32 * block + 4 * j)));
+        }
+        const auto* factors = reinterpret_cast<const float*>(panel + panelCodeBytes);
+        const __m512 d = _mm512_loadu_ps(factors);
+        const __m512 offset = _mm512_loadu_ps(factors + panelRows);
+#pragma GCC unroll 16
+        for (int r = 0; r < R; ++r) {
+            acc[r] = _mm512_fmadd_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(dots[r]), d),
+                                     _mm512_set1_ps(scales[r * blocks + block]), acc[r]);
+            acc[r] = _mm512_fmadd_ps(offset, _mm512_set1_ps(sums[r * blocks + block]), acc[r]);
+        }
+    }
+#pragma GCC unroll 16
+    for (int r = 0; r < R; ++r)
+        _mm512_mask_storeu_ps(c + r * ldc, mask, acc[r]);
+}
+
+template <int R>
+SPEECH_AVX512 void panelTailAvx512(int rest, const std::byte* panel, const QuantizedRows& x,
+                                   std::int64_t firstRow, float* c, std::int64_t ldc,
+                                   __mmask16 mask) {
+    if constexpr (R > 0) {
+        if (rest == R)
+            panelRowsAvx512<R>(panel, x, firstRow, c, ldc, mask);
+        else
+            panelTailAvx512<R - 1>(rest, panel, x, firstRow, c, ldc, mask);
+    }
+}
+
+SPEECH_AVX512 void multiplyPanelAvx512(TensorType, const std::byte* panel, const QuantizedRows& x,
+                                       std::int64_t firstRow, std::int64_t rows, float* c,
+                                       std::int64_t ldc, int outputs) {
+    constexpr int step = 12;
+    const __mmask16 mask = lanes(outputs);
+    std::int64_t r = 0;
+    for (; r + step <= rows; r += step)
+        panelRowsAvx512<step>(panel, x, firstRow + r, c + r * ldc, ldc, mask);
+    panelTailAvx512<step - 1>(static_cast<int>(rows - r), panel, x, firstRow + r, c + r * ldc, ldc,
+                              mask);
+}
+
+// AVX-512 F, DQ, BW and VL with VNNI in the CPU, and their register state saved by the OS.
+bool detectAvx512() {
+    constexpr unsigned f = 1U << 16, dq = 1U << 17, bw = 1U << 30, vl = 1U << 31;
+    constexpr unsigned vnni = 1U << 11;
+    return avx2Kernels() != nullptr && x86::osSaves(0xE6U) && x86::hasLeaf7(f | dq | bw | vl, vnni);
+}
+
+KernelSet makeAvx512Set() {
+    KernelSet set = *avx2Kernels();
+    set.dot = dotAvx512;
+    set.axpy = axpyAvx512;
+    set.dotRow = dotRowAvx512;
+    set.dotRowsHalf = dotRowsHalfAvx512;
+    set.axpyRowsHalf = axpyRowsHalfAvx512;
+    set.dotRowQuantized = dotRowQuantizedAvx512;
+    set.multiplyPanel = multiplyPanelAvx512;
+    return set;
+}
+
+} // namespace
+
+const KernelSet* avx512Kernels() {
+    static const bool supported = detectAvx512();
+    if (!supported)
+        return nullptr;
+    static const KernelSet set = makeAvx512Set();
+    return &set;
+}
+
+#else
+
+const KernelSet* avx512Kernels() {
+    return nullptr;
+}
+
+#endif
+
+} // namespace speech::kernels
