@@ -100,13 +100,11 @@ void CachedAttention::byPositions(ThreadPool& pool, const Cache& cache, const fl
                 }
             }
     });
-    // Each slice's sums are relative to its own largest score: rescale them to the row's.
-    pool.parallelFor(count * heads_, 4, [&](std::int64_t begin, std::int64_t end) {
-        thread_local std::vector<float> weights;
-        weights.resize(static_cast<std::size_t>(slices));
-        for (std::int64_t item = begin; item < end; ++item) {
-            const std::int64_t i = item / heads_;
-            const std::int64_t head = item % heads_;
+    // Each slice's sums are relative to its own largest score: rescaled to the row's. Few rows
+    // and heads come here, so this runs on the calling thread rather than in one more loop.
+    weights_.resize(static_cast<std::size_t>(slices));
+    for (std::int64_t i = 0; i < count; ++i)
+        for (std::int64_t head = 0; head < heads_; ++head) {
             const auto entry = [&](std::int64_t slice) {
                 return static_cast<std::size_t>((slice * count + i) * heads_ + head);
             };
@@ -117,20 +115,19 @@ void CachedAttention::byPositions(ThreadPool& pool, const Cache& cache, const fl
             for (std::int64_t slice = 0; slice < slices; ++slice) {
                 const float weight =
                     sums_[entry(slice)] == 0.0f ? 0.0f : std::exp(maxima_[entry(slice)] - maximum);
-                weights[static_cast<std::size_t>(slice)] = weight;
+                weights_[static_cast<std::size_t>(slice)] = weight;
                 total += weight * sums_[entry(slice)];
             }
             float* target = out + i * state + head * headSize_;
             std::fill(target, target + headSize_, 0.0f);
             for (std::int64_t slice = 0; slice < slices; ++slice) {
-                const float weight = weights[static_cast<std::size_t>(slice)] / total;
+                const float weight = weights_[static_cast<std::size_t>(slice)] / total;
                 if (weight != 0.0f)
                     k.axpy(weight,
                            partials_.data() + (slice * count + i) * state + head * headSize_,
                            target, headSize_);
             }
         }
-    });
 }
 
 } // namespace speech

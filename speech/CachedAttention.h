@@ -47,6 +47,7 @@ private:
     // Per slice, query row and head: the largest score and the sum of exp(score - largest);
     // per slice and query row: the heads' unnormalised outputs.
     std::vector<float> maxima_, sums_, partials_;
+    std::vector<float> weights_; // per slice, while merging
 };
 
 } // namespace speech

@@ -102,6 +102,8 @@ void Compute::linearsOfRow(std::span<const Product> products, const float* x) {
                                                            q.scales, q.sums, layer.inputs())
                                        : k.dotRow(type, layer.weight->row(o), x, layer.inputs())) +
                     biasOf(layer, o);
+            if (product.gelu && to > from)
+                k.gelu(product.y + from, to - from);
             first += layer.outputs();
         }
     });

@@ -29,6 +29,7 @@ public:
     struct Product {
         const Linear* layer;
         float* y;
+        bool gelu = false; // y = GELU(W x + b), each thread on its own outputs
     };
     void linearsOfRow(std::span<const Product> products, const float* x);
 

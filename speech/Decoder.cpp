@@ -91,8 +91,13 @@ const std::vector<float>& Decoder::feed(std::span<const int> tokens) {
         addTo(projected_);
 
         compute_.layerNorm(layer.mlpNorm, x_.data(), count, state_, normed_.data());
-        compute_.linear(layer.mlpUp, normed_.data(), count, hidden_.data());
-        compute_.gelu(hidden_.data(), 4 * count * state_);
+        if (count == 1) {
+            const Compute::Product up{&layer.mlpUp, hidden_.data(), true};
+            compute_.linearsOfRow(std::span(&up, 1), normed_.data());
+        } else {
+            compute_.linear(layer.mlpUp, normed_.data(), count, hidden_.data());
+            compute_.gelu(hidden_.data(), 4 * count * state_);
+        }
         compute_.linear(layer.mlpDown, hidden_.data(), count, projected_.data());
         addTo(projected_);
     }
