@@ -82,6 +82,12 @@ SPEECH_AVX512 float dotRowAvx512(TensorType type, const std::byte* row, const fl
     return _mm512_reduce_add_ps(_mm512_add_ps(acc0, acc1));
 }
 
+// Masks for the four 16-lane parts of values [i, i + 64) below n.
+SPEECH_AVX512 void partMasks(std::int64_t i, std::int64_t n, __mmask16 masks[4]) {
+    for (int part = 0; part < 4; ++part)
+        masks[part] = i + 16 * part < n ? lanes(n - i - 16 * part) : 0;
+}
+
 // Attention rows are a head wide (64 values in every Whisper model): the query, or the output
 // being summed, stays in registers over all rows, 64 values at a time.
 SPEECH_AVX512 void dotRowsHalfAvx512(const float* q, const std::uint16_t* rows, std::int64_t stride,
@@ -89,11 +95,10 @@ SPEECH_AVX512 void dotRowsHalfAvx512(const float* q, const std::uint16_t* rows, 
     std::fill(out, out + count, 0.0f);
     for (std::int64_t i = 0; i < n; i += 64) {
         __mmask16 masks[4];
+        partMasks(i, n, masks);
         __m512 query[4];
-        for (int part = 0; part < 4; ++part) {
-            masks[part] = i + 16 * part < n ? lanes(n - i - 16 * part) : 0;
+        for (int part = 0; part < 4; ++part)
             query[part] = loadFloats(q + i + 16 * part, masks[part]);
-        }
         for (std::int64_t r = 0; r < count; ++r) {
             const std::uint16_t* row = rows + r * stride + i;
             __m512 acc = _mm512_mul_ps(query[0], loadHalves(row, masks[0]));
@@ -109,11 +114,10 @@ SPEECH_AVX512 void axpyRowsHalfAvx512(const float* weights, const std::uint16_t*
                                       float* y) {
     for (std::int64_t i = 0; i < n; i += 64) {
         __mmask16 masks[4];
+        partMasks(i, n, masks);
         __m512 sums[4];
-        for (int part = 0; part < 4; ++part) {
-            masks[part] = i + 16 * part < n ? lanes(n - i - 16 * part) : 0;
+        for (int part = 0; part < 4; ++part)
             sums[part] = loadFloats(y + i + 16 * part, masks[part]);
-        }
         for (std::int64_t r = 0; r < count; ++r) {
             const std::uint16_t* row = rows + r * stride + i;
             const __m512 weight = _mm512_set1_ps(weights[r]);

@@ -67,24 +67,9 @@ void dequantize(TensorType type, const std::byte* row, float* out, std::int64_t 
                 out[j] = d * static_cast<float>(static_cast<std::int8_t>(row[2 + j]));
             continue;
         }
-        const BlockLayout layout = layoutOf(type);
-        const std::byte* at = row + 2;
-        float m = 0.0f;
-        if (layout.hasMinimum) {
-            m = halfToFloat(load16(at));
-            at += 2;
-        }
-        std::uint32_t high = 0;
-        if (layout.hasHighBits) {
-            high = load32(at);
-            at += 4;
-        }
-        for (int j = 0; j < 32; ++j) {
-            const auto byte = std::to_integer<int>(at[j % 16]);
-            int code = j < 16 ? (byte & 0x0F) : (byte >> 4);
-            code |= static_cast<int>((high >> j) & 1U) << 4;
-            out[j] = static_cast<float>(code - layout.offset) * d + m;
-        }
+        const BlockCodes codes = blockCodes(type, row);
+        for (int j = 0; j < 32; ++j)
+            out[j] = codes.d * static_cast<float>(codes.codes[j]) + codes.offset;
     }
 }
 
