@@ -1,13 +1,16 @@
 #include "BrisselwandApp.h"
 
+#include "core/AppSettings.h"
 #include "core/ModelManager.h"
 #include "core/PermissionsManager.h"
 #include "design/Geist.h"
 #include "dictation/RecordingCoordinator.h"
 #include "dictation/SelfTest.h"
+#include "onboarding/OnboardingView.h"
 #include "resources/StringTable.h"
 #include "shell/ActivationPolicy.h"
 #include "shell/AppRouter.h"
+#include "shell/MainWindowController.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -58,5 +61,17 @@ int BrisselwandApp::run(int argc, char** argv) {
         [](SettingsTab tab) { AppRouter::shared().showSettings(tab); },
     });
     coordinator.start();
+
+    MainWindowController::shared().setScreenFactory([](AppRouter::Screen screen) -> QWidget* {
+        switch (screen) {
+        case AppRouter::Screen::onboarding:
+            return new OnboardingView(AppRouter::shared());
+        default:
+            return nullptr;
+        }
+    });
+    if (!AppSettings::shared().onboardingCompleted()) {
+        AppRouter::shared().showOnboarding(OnboardingStep::welcome);
+    }
     return QApplication::exec();
 }

@@ -19,3 +19,7 @@ void StringTable::install(QCoreApplication& app) {
 QString StringTable::localized(const char* english) {
     return QCoreApplication::translate(context, english);
 }
+
+QString StringTable::localized(const char* english, const char* disambiguation) {
+    return QCoreApplication::translate(context, english, disambiguation);
+}

@@ -14,4 +14,8 @@ void install(QCoreApplication& app);
 // The display text for an English key (the key itself when the table has no entry).
 QString localized(const char* english);
 
+// The same for a key that needs a different wording in one place than in others: the table's
+// entry for the key with this disambiguation (the key itself when there is none).
+QString localized(const char* english, const char* disambiguation);
+
 } // namespace StringTable

@@ -30,13 +30,20 @@ void BodyText::setText(const QString& text) {
     }
 }
 
+void BodyText::setAlignment(Qt::Alignment alignment) {
+    if (m_alignment != alignment) {
+        m_alignment = alignment;
+        update();
+    }
+}
+
 qreal BodyText::lineGap() const {
     return lineGapPerSize * m_size;
 }
 
 template <typename Draw> qreal BodyText::layOut(qreal width, Draw&& draw) const {
     QTextLayout layout(m_text, font());
-    QTextOption option(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading));
+    QTextOption option(QStyle::visualAlignment(layoutDirection(), m_alignment));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(layoutDirection());
     layout.setTextOption(option);

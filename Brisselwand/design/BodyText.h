@@ -14,6 +14,9 @@ public:
     const QString& text() const { return m_text; }
     void setText(const QString& text);
 
+    // How the lines sit in the width: leading (the default) or centred.
+    void setAlignment(Qt::Alignment alignment);
+
     // Extra space between lines, on top of the font's own line height.
     qreal lineGap() const;
 
@@ -29,4 +32,5 @@ private:
 
     QString m_text;
     qreal m_size;
+    Qt::Alignment m_alignment = Qt::AlignLeading;
 };

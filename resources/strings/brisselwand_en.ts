@@ -44,5 +44,135 @@
         <source>macOS blocks typing there. The text is in History</source>
         <translation>The desktop blocks typing there. The text is in History</translation>
     </message>
+    <!-- Onboarding: welcome, microphone and accessibility pages. -->
+    <!-- Keys that also carry a wording of their own elsewhere keep theirs here. -->
+    <message>
+        <source>Open Settings</source>
+        <translation>Open Settings</translation>
+    </message>
+    <message>
+        <source>Turn on Brisselwand</source>
+        <translation>Turn on Brisselwand</translation>
+    </message>
+    <message>
+        <source>No restart needed</source>
+        <translation>No restart needed</translation>
+    </message>
+    <message>
+        <source>Press a shortcut in any app, say it, and the words land where your cursor is. Everything happens on this Mac.</source>
+        <translation>Press a shortcut in any app, say it, and the words land where your cursor is. Everything happens on this computer.</translation>
+    </message>
+    <message>
+        <source>Your voice never leaves the Mac</source>
+        <translation>Your voice never leaves this computer</translation>
+    </message>
+    <message>
+        <source>macOS remembers “Don’t Allow”.</source>
+        <translation>The sound server does not answer.</translation>
+    </message>
+    <message>
+        <source>It can only be turned back on in System Settings. This screen notices the change on its own.</source>
+        <translation>Recording goes through the sound server, PipeWire or PulseAudio. Start it, or check the sound settings. This screen notices the change on its own.</translation>
+    </message>
+    <message>
+        <source>Open Privacy &amp; Security</source>
+        <translation>Open the sound settings</translation>
+    </message>
+    <message>
+        <source>System Settings → Microphone</source>
+        <translation>Settings → Sound</translation>
+    </message>
+    <message>
+        <source>Turn on Brisselwand</source>
+        <comment>microphone</comment>
+        <translation>Start the sound server</translation>
+    </message>
+    <message>
+        <source>The switch next to the app</source>
+        <translation>PipeWire or PulseAudio, for your user</translation>
+    </message>
+    <message>
+        <source>Built-in, AirPods or USB</source>
+        <translation>Built-in, Bluetooth or USB</translation>
+    </message>
+    <message>
+        <source>Microphone is allowed</source>
+        <translation>Microphone is ready: the sound server answers</translation>
+    </message>
+    <message>
+        <source>Only ⌘V, nothing else.</source>
+        <translation>Only Ctrl+V, nothing else.</translation>
+    </message>
+    <message>
+        <source>To put text into other apps, Brisselwand presses ⌘V for you. macOS calls this Accessibility access.</source>
+        <translation>To put text into other apps, Brisselwand presses Ctrl+V for you. That takes an X11 session whose X server offers XTest.</translation>
+    </message>
+    <message>
+        <source>Open Settings</source>
+        <comment>accessibility</comment>
+        <translation>Log out</translation>
+    </message>
+    <message>
+        <source>The right page opens on its own</source>
+        <translation>Typing needs an X11 session</translation>
+    </message>
+    <message>
+        <source>Turn on Brisselwand</source>
+        <comment>accessibility</comment>
+        <translation>Log in with X11</translation>
+    </message>
+    <message>
+        <source>No restart needed</source>
+        <comment>accessibility</comment>
+        <translation>Pick it at the login screen, such as “GNOME on Xorg”</translation>
+    </message>
+    <message>
+        <source>Pasting is allowed</source>
+        <translation>Pasting works in this X11 session</translation>
+    </message>
+    <message>
+        <source>Waiting for the switch…</source>
+        <translation>Waiting for an X11 session with XTest…</translation>
+    </message>
+    <message>
+        <source>Needs a reset</source>
+        <translation>Needs X11</translation>
+    </message>
+    <message>
+        <source>The switch is on.</source>
+        <translation>It pasted before.</translation>
+    </message>
+    <message>
+        <source>But for an old copy.</source>
+        <translation>Not in this session.</translation>
+    </message>
+    <message>
+        <source>After an update macOS still trusts the previous build. Add the app again and pasting works.</source>
+        <translation>An earlier session had X11 with XTest; this one has not. Log in with X11 and pasting works again.</translation>
+    </message>
+    <message>
+        <source>old copy</source>
+        <translation>no XTest</translation>
+    </message>
+    <message>
+        <source>Select Brisselwand, press −</source>
+        <translation>Log out</translation>
+    </message>
+    <message>
+        <source>Removes the old copy</source>
+        <translation>This session cannot take typed keys</translation>
+    </message>
+    <message>
+        <source>Press +, pick it in Applications</source>
+        <translation>Log in with X11</translation>
+    </message>
+    <message>
+        <source>Adds the current one</source>
+        <translation>Pick it at the login screen, such as “GNOME on Xorg”</translation>
+    </message>
+    <message>
+        <source>Show in Finder</source>
+        <translation>Show in Files</translation>
+    </message>
 </context>
 </TS>
