@@ -68,7 +68,7 @@
     </message>
     <message>
         <source>macOS remembers “Don’t Allow”.</source>
-        <translation>The sound server does not answer.</translation>
+        <translation>No sound server answers.</translation>
     </message>
     <message>
         <source>It can only be turned back on in System Settings. This screen notices the change on its own.</source>

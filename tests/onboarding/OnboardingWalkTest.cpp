@@ -29,8 +29,7 @@ const QString label = QStringLiteral("label");
 // Texts that tell the pages apart.
 const QString welcomeTitle = QStringLiteral("Speak.\nIt types itself.");
 const QString microphoneTitle = QStringLiteral("Let it listen.\nOnly when you ask.");
-const QString microphoneOffTitle =
-    QStringLiteral("Microphone is off.\nThe sound server does not answer.");
+const QString microphoneOffTitle = QStringLiteral("Microphone is off.\nNo sound server answers.");
 const QString typingTitle = QStringLiteral("Let it type.\nOnly Ctrl+V, nothing else.");
 
 bool shows(const AccessibilityTree& tree, const QString& role, const QString& name) {
