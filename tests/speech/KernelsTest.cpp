@@ -278,7 +278,8 @@ TEST_P(Kernels, IntegerProductsAgreeWithTheScalarReference) {
                 const int count = std::min(outputs - first, speech::kernels::panelRows);
                 speech::kernels::packPanel(type, weights.data() + first * stride, stride, count, n,
                                            panel.data());
-                for (const std::int64_t firstRow : {0, 1}) {
+                // 27 rows, 26 and a single one: full runs of rows and tails of several lengths.
+                for (const std::int64_t firstRow : {std::int64_t{0}, std::int64_t{1}, rows - 1}) {
                     const std::int64_t taken = rows - firstRow;
                     std::vector<float> c(static_cast<std::size_t>(rows * outputs), NAN);
                     std::vector<float> reference = c;
