@@ -131,15 +131,15 @@ void Compute::multiplyQuantized(const Tensor& weight, const float* x, std::int64
         return static_cast<int>(
             std::min<std::int64_t>(kernels::panelRows, outputs - p * kernels::panelRows));
     };
+    const kernels::KernelSet& k = kernels::bestKernels();
     pool_.parallelFor(panels, 4, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t p = begin; p < end; ++p)
-            kernels::packPanel(weight.type, weight.row(p * kernels::panelRows), stride,
-                               panelOutputs(p), inputs, packed + p * panelBytes);
+            k.packPanel(weight.type, weight.row(p * kernels::panelRows), stride, panelOutputs(p),
+                        inputs, packed + p * panelBytes);
     });
     // Each task quantizes a block of rows small enough to stay in its core's cache and runs
     // them past every panel: the rows are quantized once and never stored whole.
     constexpr std::int64_t taskRows = 48;
-    const kernels::KernelSet& k = kernels::bestKernels();
     pool_.parallelFor(
         (rows + taskRows - 1) / taskRows, 1, [&](std::int64_t begin, std::int64_t end) {
             thread_local std::vector<std::int8_t> values;

@@ -23,6 +23,7 @@ const KernelSet& portableKernels() {
                                .gelu = scalar::gelu,
                                .quantizeRow = scalar::quantizeRow,
                                .dotRowQuantized = scalar::dotRowQuantized,
+                               .packPanel = scalar::packPanel,
                                .multiplyPanel = nullptr};
     return set;
 }
@@ -46,23 +47,6 @@ const KernelSet& chooseKernels() {
 const KernelSet& bestKernels() {
     static const KernelSet& best = chooseKernels();
     return best;
-}
-
-void packPanel(TensorType type, const std::byte* firstRow, std::size_t rowStride, int rows,
-               std::int64_t columns, std::byte* panel) {
-    const int bytes = blockBytes(type);
-    for (std::int64_t block = 0; block < columns / 32; ++block, panel += panelBlockBytes) {
-        std::memset(panel, 0, panelBlockBytes);
-        for (int o = 0; o < rows; ++o) {
-            const scalar::BlockCodes codes =
-                scalar::blockCodes(type, firstRow + o * rowStride + block * bytes);
-            for (int j = 0; j < 32; ++j)
-                panel[64 * (j / 4) + 4 * o + j % 4] = static_cast<std::byte>(codes.codes[j]);
-            std::memcpy(panel + panelCodeBytes + 4 * o, &codes.d, sizeof codes.d);
-            std::memcpy(panel + panelCodeBytes + 4 * (panelRows + o), &codes.offset,
-                        sizeof codes.offset);
-        }
-    }
 }
 
 float halfToFloat(std::uint16_t half) {

@@ -25,10 +25,6 @@ struct QuantizedRows {
 inline constexpr int panelRows = 16;
 inline constexpr std::int64_t panelCodeBytes = 32 * panelRows;
 inline constexpr std::int64_t panelBlockBytes = panelCodeBytes + 2 * panelRows * 4;
-// `rows` (at most panelRows) rows of a quantized type, rowStride bytes apart, into one panel;
-// missing rows are zero.
-void packPanel(TensorType type, const std::byte* firstRow, std::size_t rowStride, int rows,
-               std::int64_t columns, std::byte* panel);
 
 // One implementation of every kernel. Rows of a quantized type hold a whole number of blocks.
 struct KernelSet {
@@ -58,6 +54,10 @@ struct KernelSet {
     // The dot product of a row of a quantized type with a quantized row, in integers per block.
     float (*dotRowQuantized)(TensorType type, const std::byte* row, const std::int8_t* values,
                              const float* scales, const float* sums, std::int64_t n);
+    // `rows` (at most panelRows) rows of a quantized type, rowStride bytes apart, into one
+    // panel; missing rows are zero.
+    void (*packPanel)(TensorType type, const std::byte* firstRow, std::size_t rowStride, int rows,
+                      std::int64_t columns, std::byte* panel);
     // c[r][o] = x row firstRow + r . panel row o, for r < rows and o < outputs, rows of c ldc
     // apart. Null when integer products are no faster here than floats.
     void (*multiplyPanel)(TensorType type, const std::byte* panel, const QuantizedRows& x,

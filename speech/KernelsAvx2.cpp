@@ -412,6 +412,28 @@ SPEECH_AVX2 void halfPanelAvx2(const std::byte* panel, int half, const Quantized
     }
 }
 
+SPEECH_AVX2 void packPanelAvx2(TensorType type, const std::byte* firstRow, std::size_t rowStride,
+                               int rows, std::int64_t columns, std::byte* panel) {
+    const int bytes = blockBytes(type);
+    const scalar::BlockLayout layout = scalar::layoutOf(type);
+    for (std::int64_t block = 0; block < columns / 32; ++block, panel += panelBlockBytes) {
+        if (rows < panelRows)
+            std::memset(panel, 0, panelBlockBytes);
+        for (int o = 0; o < rows; ++o) {
+            const std::byte* source = firstRow + o * rowStride + block * bytes;
+            const float d = _cvtsh_ss(scalar::load16(source));
+            float offset = 0.0f;
+            alignas(32) std::uint32_t quads[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(quads),
+                               x86::unsignedCodes(type, layout, source, d, &offset));
+            for (int j = 0; j < 8; ++j)
+                std::memcpy(panel + 64 * j + 4 * o, &quads[j], sizeof quads[j]);
+            std::memcpy(panel + panelCodeBytes + 4 * o, &d, sizeof d);
+            std::memcpy(panel + panelCodeBytes + 4 * (panelRows + o), &offset, sizeof offset);
+        }
+    }
+}
+
 template <bool SignedCodes>
 SPEECH_AVX2 void panelAvx2(const std::byte* panel, const QuantizedRows& x, std::int64_t firstRow,
                            std::int64_t rows, float* c, std::int64_t ldc, int outputs) {
@@ -474,6 +496,7 @@ const KernelSet* avx2Kernels() {
                                .gelu = geluAvx2,
                                .quantizeRow = quantizeRowAvx2,
                                .dotRowQuantized = dotRowQuantizedAvx2,
+                               .packPanel = packPanelAvx2,
                                .multiplyPanel = multiplyPanelAvx2};
     static const bool supported = detectAvx2();
     return supported ? &set : nullptr;

@@ -130,20 +130,6 @@ SPEECH_AVX512 void axpyRowsHalfAvx512(const float* weights, const std::uint16_t*
     }
 }
 
-// A block's codes as unsigned bytes and its offset (value = d code + offset).
-SPEECH_AVX512 __m256i unsignedCodes(TensorType type, const scalar::BlockLayout& layout,
-                                    const std::byte* block, float d, float* offset) {
-    if (type == TensorType::Q8_0) {
-        *offset = -128.0f * d;
-        return _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 2)),
-                                _mm256_set1_epi8(static_cast<char>(0x80)));
-    }
-    float minimum = 0.0f;
-    const __m256i codes = x86::nibbleCodes(layout, block, &minimum);
-    *offset = layout.hasMinimum ? minimum : -static_cast<float>(layout.offset) * d;
-    return codes;
-}
-
 // Two blocks per instruction: unsigned codes times signed activations, four byte products
 // summed into each 32-bit lane, lanes 0-7 for the first block and 8-15 for the second.
 SPEECH_AVX512 float dotRowQuantizedAvx512(TensorType type, const std::byte* row,
@@ -162,8 +148,8 @@ SPEECH_AVX512 float dotRowQuantizedAvx512(TensorType type, const std::byte* row,
         float offset0 = 0.0f;
         float offset1 = 0.0f;
         const __m512i codes = _mm512_inserti64x4(
-            _mm512_castsi256_si512(unsignedCodes(type, layout, first, d0, &offset0)),
-            unsignedCodes(type, layout, first + bytes, d1, &offset1), 1);
+            _mm512_castsi256_si512(x86::unsignedCodes(type, layout, first, d0, &offset0)),
+            x86::unsignedCodes(type, layout, first + bytes, d1, &offset1), 1);
         const __m512i dot = _mm512_dpbusd_epi32(_mm512_setzero_si512(), codes,
                                                 _mm512_loadu_si512(values + 32 * block));
         const __m512 scale = _mm512_insertf32x8(_mm512_set1_ps(d0 * scales[block]),
@@ -177,7 +163,7 @@ SPEECH_AVX512 float dotRowQuantizedAvx512(TensorType type, const std::byte* row,
         const float d = _cvtsh_ss(scalar::load16(last));
         float offset = 0.0f;
         const __m256i dot = _mm256_dpbusd_epi32(
-            _mm256_setzero_si256(), unsignedCodes(type, layout, last, d, &offset),
+            _mm256_setzero_si256(), x86::unsignedCodes(type, layout, last, d, &offset),
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 32 * block)));
         __m128i sum4 = _mm_add_epi32(_mm256_castsi256_si128(dot), _mm256_extracti128_si256(dot, 1));
         sum4 = _mm_add_epi32(sum4, _mm_shuffle_epi32(sum4, 0x4E));

@@ -178,6 +178,22 @@ float dotRowQuantized(TensorType type, const std::byte* row, const std::int8_t* 
     return total;
 }
 
+void packPanel(TensorType type, const std::byte* firstRow, std::size_t rowStride, int rows,
+               std::int64_t columns, std::byte* panel) {
+    const int bytes = blockBytes(type);
+    for (std::int64_t block = 0; block < columns / 32; ++block, panel += panelBlockBytes) {
+        std::memset(panel, 0, panelBlockBytes);
+        for (int o = 0; o < rows; ++o) {
+            const BlockCodes codes = blockCodes(type, firstRow + o * rowStride + block * bytes);
+            for (int j = 0; j < 32; ++j)
+                panel[64 * (j / 4) + 4 * o + j % 4] = static_cast<std::byte>(codes.codes[j]);
+            std::memcpy(panel + panelCodeBytes + 4 * o, &codes.d, sizeof codes.d);
+            std::memcpy(panel + panelCodeBytes + 4 * (panelRows + o), &codes.offset,
+                        sizeof codes.offset);
+        }
+    }
+}
+
 void multiplyPanel(TensorType, const std::byte* panel, const QuantizedRows& x,
                    std::int64_t firstRow, std::int64_t rows, float* c, std::int64_t ldc,
                    int outputs) {

@@ -58,6 +58,8 @@ void gelu(float* values, std::int64_t n);
 void quantizeRow(const float* in, std::int64_t n, std::int8_t* values, float* scales, float* sums);
 float dotRowQuantized(TensorType type, const std::byte* row, const std::int8_t* values,
                       const float* scales, const float* sums, std::int64_t n);
+void packPanel(TensorType type, const std::byte* firstRow, std::size_t rowStride, int rows,
+               std::int64_t columns, std::byte* panel);
 // The integer product of packed panels, one value at a time: the reference for the vector
 // versions, too slow to use (the portable set expands weights to floats instead).
 void multiplyPanel(TensorType type, const std::byte* panel, const QuantizedRows& x,

@@ -43,6 +43,21 @@ SPEECH_AVX2 inline __m256i nibbleCodes(const scalar::BlockLayout& layout, const 
     return layout.hasHighBits ? _mm256_or_si256(codes, fifthBits(high)) : codes;
 }
 
+// A block's codes as unsigned bytes and its offset (value = d code + offset), as
+// scalar::blockCodes gives them.
+SPEECH_AVX2 inline __m256i unsignedCodes(TensorType type, const scalar::BlockLayout& layout,
+                                         const std::byte* block, float d, float* offset) {
+    if (type == TensorType::Q8_0) {
+        *offset = -128.0f * d;
+        return _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 2)),
+                                _mm256_set1_epi8(static_cast<char>(0x80)));
+    }
+    float minimum = 0.0f;
+    const __m256i codes = nibbleCodes(layout, block, &minimum);
+    *offset = layout.hasMinimum ? minimum : -static_cast<float>(layout.offset) * d;
+    return codes;
+}
+
 // The CPU reports every bit of `bits` in cpuid leaf 7 (ebx), and AVX2 kernels run.
 bool hasLeaf7(unsigned ebxBits, unsigned ecxBits);
 // The OS saves the register state of the given XCR0 bits.

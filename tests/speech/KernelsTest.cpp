@@ -276,8 +276,12 @@ TEST_P(Kernels, IntegerProductsAgreeWithTheScalarReference) {
                 static_cast<std::size_t>(blocks * speech::kernels::panelBlockBytes));
             for (int first = 0; first < outputs; first += speech::kernels::panelRows) {
                 const int count = std::min(outputs - first, speech::kernels::panelRows);
-                speech::kernels::packPanel(type, weights.data() + first * stride, stride, count, n,
-                                           panel.data());
+                k().packPanel(type, weights.data() + first * stride, stride, count, n,
+                              panel.data());
+                std::vector<std::byte> referencePanel(panel.size());
+                speech::kernels::scalar::packPanel(type, weights.data() + first * stride, stride,
+                                                   count, n, referencePanel.data());
+                ASSERT_EQ(panel, referencePanel);
                 // 27 rows, 26 and a single one: full runs of rows and tails of several lengths.
                 for (const std::int64_t firstRow : {std::int64_t{0}, std::int64_t{1}, rows - 1}) {
                     const std::int64_t taken = rows - firstRow;
