@@ -6,18 +6,27 @@
 #include "design/Geist.h"
 #include "dictation/RecordingCoordinator.h"
 #include "dictation/SelfTest.h"
+#include "dictation/ShortcutStore.h"
 #include "onboarding/OnboardingView.h"
+#include "platform/SingleInstance.h"
 #include "resources/StringTable.h"
 #include "shell/ActivationPolicy.h"
 #include "shell/AppRouter.h"
+#include "shell/DarkAppearance.h"
 #include "shell/MainWindowController.h"
+#include "shell/SelfInstall.h"
+#include "shell/SelfInstaller.h"
+#include "shell/TrayController.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
+
+const QByteArray reopenCommand = QByteArrayLiteral("reopen");
 
 bool isSelfTest(int argc, char** argv) {
     return std::any_of(argv, argv + argc, [](const char* argument) {
@@ -25,7 +34,8 @@ bool isSelfTest(int argc, char** argv) {
     });
 }
 
-// The command-line check needs no display: a core application and nothing else.
+// The command-line check needs no display: a core application and nothing else. It runs beside
+// a running copy.
 int runSelfTest(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Brisselwand"));
@@ -36,7 +46,37 @@ int runSelfTest(int argc, char** argv) {
     return QCoreApplication::exec();
 }
 
+QWidget* buildScreen(AppRouter::Screen screen) {
+    switch (screen) {
+    case AppRouter::Screen::onboarding:
+        return new OnboardingView(AppRouter::shared());
+    case AppRouter::Screen::install:
+    case AppRouter::Screen::settings:
+        break;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+void BrisselwandApp::showFirstScreen() {
+    if (needsInstall()) {
+        AppRouter::shared().setScreen(AppRouter::Screen::install);
+        MainWindowController::shared().show();
+        return;
+    }
+    if (!AppSettings::shared().onboardingCompleted()) {
+        AppRouter::shared().showOnboarding(OnboardingStep::welcome);
+    }
+}
+
+void BrisselwandApp::reopen() {
+    if (AppSettings::shared().onboardingCompleted()) {
+        AppRouter::shared().showSettings(SettingsTab::general);
+    } else {
+        AppRouter::shared().showOnboarding(OnboardingStep::welcome);
+    }
+}
 
 int BrisselwandApp::run(int argc, char** argv) {
     if (isSelfTest(argc, argv)) {
@@ -44,10 +84,30 @@ int BrisselwandApp::run(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brisselwand"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("brisselwand"));
     QApplication::setQuitOnLastWindowClosed(false);
     StringTable::install(app);
     registerFonts();
 
+    // One copy per session: a second start only asks the running copy to come forward.
+    platform::SingleInstance instance;
+    switch (instance.claimOrForward(reopenCommand)) {
+    case platform::SingleInstance::Outcome::forwarded:
+        return 0;
+    case platform::SingleInstance::Outcome::failed:
+        std::fputs("Brisselwand is already running but does not answer.\n", stderr);
+        return 1;
+    case platform::SingleInstance::Outcome::claimed:
+        break;
+    }
+    QObject::connect(&instance, &platform::SingleInstance::messageReceived,
+                     [](const QByteArray& message) {
+                         if (message == reopenCommand) {
+                             reopen();
+                         }
+                     });
+
+    forceDarkAppearance(app);
     // A tray application: no window until one is asked for.
     ActivationPolicy::shared().setPolicy(ActivationPolicy::Policy::accessory);
     // The permission state first, so that every later service starts from real permissions;
@@ -62,16 +122,27 @@ int BrisselwandApp::run(int argc, char** argv) {
     });
     coordinator.start();
 
-    MainWindowController::shared().setScreenFactory([](AppRouter::Screen screen) -> QWidget* {
-        switch (screen) {
-        case AppRouter::Screen::onboarding:
-            return new OnboardingView(AppRouter::shared());
-        default:
-            return nullptr;
-        }
+    // The tray item lives as long as the process.
+    TrayController tray(coordinator);
+    tray.show();
+
+    // An installed copy takes over this one's claim and shortcut, and this one quits once the
+    // new one runs.
+    SelfInstaller installer({
+        [&instance] {
+            ShortcutStore::shared().releaseGrabs();
+            instance.release();
+        },
+        [&instance] {
+            instance.claim();
+            ShortcutStore::shared().restoreGrabs();
+        },
+        [&instance] { return instance.holder(); },
     });
-    if (!AppSettings::shared().onboardingCompleted()) {
-        AppRouter::shared().showOnboarding(OnboardingStep::welcome);
-    }
+    QObject::connect(&installer, &SelfInstaller::relaunched, &app, &quitApp, Qt::QueuedConnection);
+
+    MainWindowController::shared().setScreenFactory(
+        [](AppRouter::Screen screen) { return buildScreen(screen); });
+    showFirstScreen();
     return QApplication::exec();
 }

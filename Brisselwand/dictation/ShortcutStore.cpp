@@ -53,7 +53,24 @@ void ShortcutStore::onKeyUp(const QString& name, std::function<void()> action) {
     grab(name);
 }
 
+void ShortcutStore::releaseGrabs() {
+    released_ = true;
+    for (const auto& [name, grabber] : grabbers_) {
+        grabber->ungrab();
+    }
+}
+
+void ShortcutStore::restoreGrabs() {
+    released_ = false;
+    for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+        grab(it.key());
+    }
+}
+
 void ShortcutStore::grab(const QString& name) {
+    if (released_) {
+        return;
+    }
     std::unique_ptr<platform::KeyGrabber>& grabber = grabbers_[name];
     if (!grabber) {
         grabber = std::make_unique<platform::KeyGrabber>();

@@ -42,6 +42,12 @@ public:
 
     static QString preferencesKey(const QString& name);
 
+    // Lets go of every key grab, so that another copy of the application can take the
+    // combinations over, and takes them again. Combinations changed meanwhile are grabbed once
+    // the grabs are restored.
+    void releaseGrabs();
+    void restoreGrabs();
+
 signals:
     void shortcutChanged(const QString& name);
 
@@ -52,4 +58,5 @@ private:
 
     std::unordered_map<QString, std::unique_ptr<platform::KeyGrabber>> grabbers_;
     QHash<QString, std::function<void()>> actions_;
+    bool released_ = false;
 };

@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "shell/AppRouter.h"
+#include "shell/DarkAppearance.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -9,7 +10,6 @@
 
 namespace {
 constexpr QSize windowSize{1000, 660};
-const QColor background = QColor::fromRgbF(0.043f, 0.043f, 0.051f, 1.0f);
 } // namespace
 
 MainWindow::MainWindow(ScreenFactory screens)
@@ -19,10 +19,8 @@ MainWindow::MainWindow(ScreenFactory screens)
                    Qt::WindowMinimizeButtonHint);
     setFixedSize(windowSize);
 
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::WindowText, Qt::white);
-    setPalette(palette);
+    // Dark whatever the desktop's theme, down to the scroll bars.
+    setPalette(darkPalette());
     setAutoFillBackground(true);
 
     auto* const layout = new QVBoxLayout(this);

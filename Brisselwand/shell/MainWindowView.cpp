@@ -1,12 +1,22 @@
 #include "shell/MainWindowView.h"
 
+#include "design/DeepBackground.h"
+
 #include <QVBoxLayout>
+
+namespace {
+constexpr QPointF topCentre(0.5, 0.0);
+} // namespace
 
 MainWindowView::MainWindowView(AppRouter& router, ScreenFactory factory, QWidget* parent)
     : QWidget(parent)
     , factory_(std::move(factory))
-    , layout_(new QVBoxLayout(this))
+    , background_(new DeepBackground(topCentre, this))
+    , layout_(new QVBoxLayout(background_))
     , screen_(router.screen()) {
+    auto* const outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(background_);
     layout_->setContentsMargins(0, 0, 0, 0);
     showScreen(router.screen());
     connect(&router, &AppRouter::screenChanged, this, &MainWindowView::showScreen);

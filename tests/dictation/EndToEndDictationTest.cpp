@@ -31,14 +31,7 @@ constexpr int generous = 60'000;
 
 // Presses the toggle shortcut (Ctrl+Shift+Space) as a user at the keyboard.
 void pressShortcut() {
-    testsupport::XTestKeyboard keyboard;
-    const KeySym keys[] = {XK_Control_L, XK_Shift_L, XK_space};
-    for (const KeySym key : keys) {
-        keyboard.press(key);
-    }
-    for (const KeySym key : keys) {
-        keyboard.release(key);
-    }
+    testsupport::XTestKeyboard().chord({XK_Control_L, XK_Shift_L, XK_space});
 }
 
 } // namespace

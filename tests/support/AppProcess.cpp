@@ -6,11 +6,12 @@
 
 namespace testsupport {
 
-AppProcess::AppProcess(const QStringList& arguments, QProcessEnvironment environment) {
+AppProcess::AppProcess(const QStringList& arguments, QProcessEnvironment environment,
+                       const QString& program) {
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(binaryPath(), arguments);
+    process_.start(program, arguments);
     process_.waitForStarted();
 }
 

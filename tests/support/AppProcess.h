@@ -14,8 +14,10 @@ namespace testsupport {
 // accessibility tree published over AT-SPI. Stopped with the object.
 class AppProcess {
 public:
+    // `program`: another copy of the binary, such as one placed in a downloads folder.
     explicit AppProcess(const QStringList& arguments = {},
-                        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+                        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
+                        const QString& program = binaryPath());
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;

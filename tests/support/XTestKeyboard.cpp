@@ -21,6 +21,15 @@ void XTestKeyboard::release(unsigned long keysym) {
     send(XKeysymToKeycode(display_, keysym), false);
 }
 
+void XTestKeyboard::chord(std::initializer_list<unsigned long> keysyms) {
+    for (const unsigned long keysym : keysyms) {
+        press(keysym);
+    }
+    for (const unsigned long keysym : keysyms) {
+        release(keysym);
+    }
+}
+
 void XTestKeyboard::pressCode(unsigned keycode) {
     send(keycode, true);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 // Xlib stays out of this header: its macros (None, Status...) break headers included after it.
 struct _XDisplay;
 
@@ -16,6 +18,8 @@ public:
     void press(unsigned long keysym);
     void release(unsigned long keysym);
     void pressCode(unsigned keycode);
+    // Presses the keys in order and releases them in the same order, as a chord.
+    void chord(std::initializer_list<unsigned long> keysyms);
     void releaseCode(unsigned keycode);
 
 private:

@@ -1,0 +1,118 @@
+#include "shell/MenuBarIcon.h"
+
+#include "platform/TrayColors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <map>
+
+namespace {
+
+// Every figure below is given bottom-up, with the origin at the canvas's bottom left.
+constexpr QRectF capsule(1.25, 1.75, 21.5, 12.5);
+constexpr qreal capsuleRadius = 6.25;
+constexpr qreal lineWidth = 1.5;
+constexpr std::array<QRectF, 3> bars{QRectF(8.25, 6.25, 1.5, 3.5), QRectF(11.25, 4.75, 1.5, 6.5),
+                                     QRectF(14.25, 5.75, 1.5, 4.5)};
+constexpr QSizeF dotSize(2.5, 2.5);
+constexpr std::array<QPointF, 3> dots{QPointF(7.25, 6.75), QPointF(10.75, 6.75),
+                                      QPointF(14.25, 6.75)};
+constexpr QRectF badgeCutout(16.5, 9.5, 7.5, 7.5);
+constexpr QRectF badge(18, 11, 4.5, 4.5);
+
+QPainterPath capsulePath() {
+    QPainterPath path;
+    path.addRoundedRect(capsule, capsuleRadius, capsuleRadius);
+    return path;
+}
+
+void strokeCapsule(QPainter& painter) {
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, lineWidth));
+    painter.drawPath(capsulePath());
+    painter.setPen(Qt::NoPen);
+}
+
+void fillBars(QPainter& painter) {
+    for (const QRectF& bar : bars) {
+        painter.fillRect(bar, Qt::black);
+    }
+}
+
+void fillEllipse(QPainter& painter, const QRectF& rect) {
+    painter.setBrush(Qt::black);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(rect);
+}
+
+} // namespace
+
+bool MenuBarIcon::draw(QPainter& painter, State state) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Flip to the bottom-up canvas the figures are given in.
+    painter.translate(0, height);
+    painter.scale(1, -1);
+    switch (state) {
+    case State::idle:
+        strokeCapsule(painter);
+        fillBars(painter);
+        break;
+    case State::recording:
+        painter.fillPath(capsulePath(), Qt::black);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        fillBars(painter);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        break;
+    case State::transcribing:
+        strokeCapsule(painter);
+        for (const QPointF& dot : dots) {
+            fillEllipse(painter, QRectF(dot, dotSize));
+        }
+        break;
+    case State::attention:
+        strokeCapsule(painter);
+        fillBars(painter);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        fillEllipse(painter, badgeCutout);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        fillEllipse(painter, badge);
+        break;
+    }
+    painter.restore();
+    return true;
+}
+
+QImage MenuBarIcon::mask(State state, int scale) {
+    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    draw(painter, state);
+    return image;
+}
+
+QColor MenuBarIcon::tint() {
+    return platform::trayForegroundColor().value_or(QColor(Qt::white));
+}
+
+const QIcon& MenuBarIcon::image(State state) {
+    static std::map<State, QIcon> cache;
+    if (const auto found = cache.find(state); found != cache.end()) {
+        return found->second;
+    }
+    QIcon icon;
+    const QColor color = tint();
+    for (const int scale : {1, 2}) {
+        QImage tinted = mask(state, scale);
+        QPainter painter(&tinted);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(tinted.rect(), color);
+        painter.end();
+        QPixmap pixmap = QPixmap::fromImage(tinted);
+        pixmap.setDevicePixelRatio(scale);
+        icon.addPixmap(pixmap);
+    }
+    return cache.emplace(state, std::move(icon)).first->second;
+}

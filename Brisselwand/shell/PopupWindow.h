@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+class PopupView;
+
+// The frameless window that drops from the tray icon and hosts the popup's content. As a popup
+// it closes on a click anywhere outside it, and that click goes no further: a click on the tray
+// icon closes it without opening it again.
+class PopupWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PopupWindow(QWidget* parent = nullptr);
+
+    PopupView* view() const { return view_; }
+
+    // Opens hanging from the icon's geometry, or at the pointer when the tray gives none.
+    void open(const QRect& iconGeometry, const QPoint& pointer);
+
+private:
+    PopupView* view_;
+};

@@ -1,0 +1,125 @@
+#include "X11Desktop.h"
+
+#include "support/XTestKeyboard.h"
+
+#include <QtGlobal>
+#include <optional>
+
+// clang-format off
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// clang-format on
+
+namespace {
+
+std::optional<qint64> processOf(Display* display, ::Window window) {
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<qint64> pid;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &remaining, &data) == Success &&
+        data != nullptr && format == 32 && count == 1) {
+        pid = static_cast<qint64>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return pid;
+}
+
+void collect(Display* display, ::Window window, qint64 pid, QList<X11Desktop::Window>& found) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
+        return;
+    }
+    if (processOf(display, window) == pid) {
+        int x = 0;
+        int y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        found.append({window, QRect(x, y, attributes.width, attributes.height),
+                      attributes.override_redirect != 0});
+    }
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            collect(display, children[i], pid, found);
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+}
+
+} // namespace
+
+X11Desktop::X11Desktop() : display_(XOpenDisplay(nullptr)) {}
+
+X11Desktop::~X11Desktop() {
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+}
+
+QList<X11Desktop::Window> X11Desktop::windowsOf(qint64 pid) const {
+    QList<Window> found;
+    if (display_ != nullptr) {
+        collect(display_, DefaultRootWindow(display_), pid, found);
+    }
+    return found;
+}
+
+void X11Desktop::movePointer(QPoint point) {
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), point.x(), point.y(), CurrentTime);
+    XSync(display_, False);
+}
+
+void X11Desktop::click(QPoint point) {
+    movePointer(point);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void X11Desktop::pressToggleShortcut() {
+    testsupport::XTestKeyboard().chord({XK_Control_L, XK_Shift_L, XK_space});
+}
+
+void X11Desktop::requestClose(unsigned long window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
+QImage X11Desktop::grab(const QRect& area) const {
+    XImage* const image = XGetImage(display_, DefaultRootWindow(display_), area.x(), area.y(),
+                                    static_cast<unsigned>(area.width()),
+                                    static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return {};
+    }
+    QImage copy(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+            copy.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xff000000u);
+        }
+    }
+    XDestroyImage(image);
+    return copy;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+// Xlib stays out of this header: its macros (None, Status...) break headers included after it.
+struct _XDisplay;
+
+// The test's view of the X screen as a user has it: which windows a process shows and where,
+// what they look like, and the pointer, moved and clicked through XTest.
+class X11Desktop {
+public:
+    struct Window {
+        unsigned long id = 0;
+        QRect frame;        // in screen coordinates
+        bool popup = false; // placed by the application itself (override-redirect)
+    };
+
+    X11Desktop();
+    ~X11Desktop();
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
+
+    // Every window of the process that is mapped and viewable, embedded ones included.
+    QList<Window> windowsOf(qint64 pid) const;
+
+    void movePointer(QPoint point);
+    void click(QPoint point);
+    // Presses and releases the default dictation shortcut, Ctrl+Shift+Space.
+    void pressToggleShortcut();
+    // Asks the window to close, as a window manager's close button does.
+    void requestClose(unsigned long window);
+    // The screen's pixels in the area.
+    QImage grab(const QRect& area) const;
+
+private:
+    _XDisplay* display_;
+};
