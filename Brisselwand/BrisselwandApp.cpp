@@ -7,6 +7,7 @@
 #include "dictation/RecordingCoordinator.h"
 #include "dictation/SelfTest.h"
 #include "dictation/ShortcutStore.h"
+#include "onboarding/InstallView.h"
 #include "onboarding/OnboardingView.h"
 #include "platform/SingleInstance.h"
 #include "resources/StringTable.h"
@@ -46,11 +47,12 @@ int runSelfTest(int argc, char** argv) {
     return QCoreApplication::exec();
 }
 
-QWidget* buildScreen(AppRouter::Screen screen) {
+QWidget* buildScreen(AppRouter::Screen screen, SelfInstaller& installer) {
     switch (screen) {
     case AppRouter::Screen::onboarding:
         return new OnboardingView(AppRouter::shared());
     case AppRouter::Screen::install:
+        return new InstallView(installer);
     case AppRouter::Screen::settings:
         break;
     }
@@ -142,7 +144,7 @@ int BrisselwandApp::run(int argc, char** argv) {
     QObject::connect(&installer, &SelfInstaller::relaunched, &app, &quitApp, Qt::QueuedConnection);
 
     MainWindowController::shared().setScreenFactory(
-        [](AppRouter::Screen screen) { return buildScreen(screen); });
+        [&installer](AppRouter::Screen screen) { return buildScreen(screen, installer); });
     showFirstScreen();
     return QApplication::exec();
 }

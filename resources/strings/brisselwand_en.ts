@@ -174,5 +174,34 @@
         <source>Show in Finder</source>
         <translation>Show in Files</translation>
     </message>
+    <!-- The install screen: running from a download, installing for this user. -->
+    <message>
+        <source>Move it to Applications.</source>
+        <translation>Install it for this user.</translation>
+    </message>
+    <message>
+        <source>Permissions stick there.</source>
+        <translation>Launchers find it there.</translation>
+    </message>
+    <message>
+        <source>Brisselwand is running from the disk image. macOS forgets microphone and typing access for apps opened from there.</source>
+        <translation>Brisselwand is running from a download folder. Installed for this user, it stays in place and your launcher finds it.</translation>
+    </message>
+    <message>
+        <source>Disk image</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Applications</source>
+        <translation>Programs</translation>
+    </message>
+    <message>
+        <source>We move the app, then open it again. Takes a second.</source>
+        <translation>We copy the app, then open it again. Takes a second.</translation>
+    </message>
+    <message>
+        <source>Move and relaunch</source>
+        <translation>Install and relaunch</translation>
+    </message>
 </context>
 </TS>
