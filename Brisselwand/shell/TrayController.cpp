@@ -1,6 +1,5 @@
 #include "shell/TrayController.h"
 
-#include "platform/TrayWatcher.h"
 #include "shell/MenuBarLabel.h"
 #include "shell/PopupWindow.h"
 
@@ -9,10 +8,8 @@
 TrayController::TrayController(RecordingCoordinator& coordinator, QObject* parent)
     : QObject(parent)
     , label_(new MenuBarLabel(icon_, coordinator, this))
-    , popup_(new PopupWindow)
-    , watcher_(new platform::TrayWatcher(this)) {
+    , popup_(new PopupWindow) {
     connect(&icon_, &QSystemTrayIcon::activated, this, &TrayController::activated);
-    connect(watcher_, &platform::TrayWatcher::trayAppeared, this, &TrayController::trayAppeared);
 }
 
 TrayController::~TrayController() {
@@ -35,14 +32,4 @@ void TrayController::activated(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger) {
         togglePopup();
     }
-}
-
-void TrayController::trayAppeared() {
-    if (!icon_.isVisible()) {
-        return;
-    }
-    // Qt docks its icon only in a tray that exists when the icon is shown: show it again, so a
-    // tray that started late, or restarted, gets it too.
-    icon_.hide();
-    icon_.show();
 }

@@ -7,13 +7,9 @@ class MenuBarLabel;
 class PopupWindow;
 class RecordingCoordinator;
 
-namespace platform {
-class TrayWatcher;
-}
-
 // The application's tray item for the whole process: the icon that follows the coordinator's
-// state, and the popup window that a click on it opens and a second click closes. The icon
-// shows as soon as a tray exists, also when the tray starts after the application.
+// state, and the popup window that a click on it opens and a second click closes. Qt docks the
+// icon into a tray that starts after the application, or restarts, by itself.
 class TrayController : public QObject {
     Q_OBJECT
 
@@ -32,10 +28,8 @@ public:
 
 private:
     void activated(QSystemTrayIcon::ActivationReason reason);
-    void trayAppeared();
 
     QSystemTrayIcon icon_;
     MenuBarLabel* label_;
     PopupWindow* popup_;
-    platform::TrayWatcher* watcher_;
 };

@@ -232,6 +232,12 @@ TEST(Tray, AStatusNotifierItemOpensThePopupWhereItWasActivated) {
 
     item.call(QStringLiteral("Activate"), click.x(), click.y());
     EXPECT_TRUE(waitUntil([&] { return !popupOf(desktop, app.pid()).has_value(); }));
+
+    // The panel restarts: the item registers with the new watcher.
+    const qsizetype registrations = watcher.items().size();
+    ASSERT_TRUE(bus.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    EXPECT_TRUE(waitUntil([&] { return watcher.items().size() > registrations; }));
 }
 
 #include "TrayTest.moc"
