@@ -15,6 +15,8 @@ using testsupport::waitUntil;
 namespace {
 
 constexpr QSize mainWindowSize(1000, 660);
+const QString pushButton = QStringLiteral("push button");
+const QString getStarted = QStringLiteral("Get started");
 
 std::optional<X11Desktop::Window> mainWindowOf(const X11Desktop& desktop, qint64 pid) {
     for (const X11Desktop::Window& window : desktop.windowsOf(pid)) {
@@ -37,7 +39,15 @@ TEST(AppShell, AFirstRunOpensTheWindowAndAStartWhileRunningBringsItBack) {
     AppProcess app;
     ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
     ASSERT_TRUE(waitUntil([&] { return showsMainWindow(desktop, app.pid()); }));
+    // On the welcome step.
+    const testsupport::AccessibilityTree tree = app.accessibility();
+    ASSERT_TRUE(tree.waitForShowing(pushButton, getStarted))
+        << testsupport::AccessibilityTree::describe(tree.snapshot()).toStdString();
     testsupport::saveScreenshot(QStringLiteral("shell-first-run-window"));
+
+    // On to the next step.
+    ASSERT_TRUE(tree.press(pushButton, getStarted));
+    ASSERT_TRUE(waitUntil([&] { return tree.showing(pushButton, getStarted).isEmpty(); }));
 
     // Closing the window leaves the application running in the tray.
     desktop.requestClose(mainWindowOf(desktop, app.pid())->id);
@@ -50,6 +60,8 @@ TEST(AppShell, AFirstRunOpensTheWindowAndAStartWhileRunningBringsItBack) {
     EXPECT_EQ(second.waitForExit(), 0) << second.output().toStdString();
     EXPECT_TRUE(waitUntil([&] { return showsMainWindow(desktop, app.pid()); }));
     EXPECT_TRUE(app.isRunning());
+    // The onboarding starts again at its first step.
+    EXPECT_TRUE(tree.waitForShowing(pushButton, getStarted).has_value());
 }
 
 TEST(AppShell, OnceOnboardedOnlyTheTrayShowsUntilTheApplicationIsOpenedAgain) {
