@@ -9,11 +9,13 @@
 #include "dictation/ShortcutStore.h"
 #include "onboarding/InstallView.h"
 #include "onboarding/OnboardingView.h"
+#include "platform/LaunchToken.h"
 #include "platform/SingleInstance.h"
 #include "resources/StringTable.h"
 #include "shell/ActivationPolicy.h"
 #include "shell/AppRouter.h"
 #include "shell/DarkAppearance.h"
+#include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
 #include "shell/SelfInstall.h"
 #include "shell/SelfInstaller.h"
@@ -27,7 +29,22 @@
 
 namespace {
 
+// A later start asks the running copy to come forward, handing on its launch token.
 const QByteArray reopenCommand = QByteArrayLiteral("reopen");
+
+QByteArray reopenMessage(const QByteArray& token) {
+    return token.isEmpty() ? reopenCommand : reopenCommand + ' ' + token;
+}
+
+void handleMessage(const QByteArray& message) {
+    if (message != reopenCommand && !message.startsWith(reopenCommand + ' ')) {
+        return;
+    }
+    BrisselwandApp::reopen();
+    if (const MainWindow* const window = MainWindowController::shared().window()) {
+        platform::applyLaunchToken(window->winId(), message.mid(reopenCommand.size() + 1));
+    }
+}
 
 bool isSelfTest(int argc, char** argv) {
     return std::any_of(argv, argv + argc, [](const char* argument) {
@@ -84,6 +101,7 @@ int BrisselwandApp::run(int argc, char** argv) {
     if (isSelfTest(argc, argv)) {
         return runSelfTest(argc, argv);
     }
+    const QByteArray token = platform::launchToken();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brisselwand"));
     QGuiApplication::setDesktopFileName(QStringLiteral("brisselwand"));
@@ -93,7 +111,7 @@ int BrisselwandApp::run(int argc, char** argv) {
 
     // One copy per session: a second start only asks the running copy to come forward.
     platform::SingleInstance instance;
-    switch (instance.claimOrForward(reopenCommand)) {
+    switch (instance.claimOrForward(reopenMessage(token))) {
     case platform::SingleInstance::Outcome::forwarded:
         return 0;
     case platform::SingleInstance::Outcome::failed:
@@ -102,12 +120,7 @@ int BrisselwandApp::run(int argc, char** argv) {
     case platform::SingleInstance::Outcome::claimed:
         break;
     }
-    QObject::connect(&instance, &platform::SingleInstance::messageReceived,
-                     [](const QByteArray& message) {
-                         if (message == reopenCommand) {
-                             reopen();
-                         }
-                     });
+    QObject::connect(&instance, &platform::SingleInstance::messageReceived, &handleMessage);
 
     forceDarkAppearance(app);
     // A tray application: no window until one is asked for.

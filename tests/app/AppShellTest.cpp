@@ -56,10 +56,17 @@ TEST(AppShell, AFirstRunOpensTheWindowAndAStartWhileRunningBringsItBack) {
     EXPECT_TRUE(app.isRunning());
 
     // A second start hands over to the running copy and ends at once.
-    AppProcess second;
+    // It hands on the token its launcher gave it, so the window may take the focus for it.
+    QProcessEnvironment launched = QProcessEnvironment::systemEnvironment();
+    launched.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("launcher-1_TIME42"));
+    AppProcess second({}, launched);
     EXPECT_EQ(second.waitForExit(), 0) << second.output().toStdString();
     EXPECT_TRUE(waitUntil([&] { return showsMainWindow(desktop, app.pid()); }));
     EXPECT_TRUE(app.isRunning());
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<X11Desktop::Window> window = mainWindowOf(desktop, app.pid());
+        return window && desktop.textProperty(window->id, "_NET_STARTUP_ID") == "launcher-1_TIME42";
+    }));
     // The onboarding starts again at its first step.
     EXPECT_TRUE(tree.waitForShowing(pushButton, getStarted).has_value());
 }

@@ -107,6 +107,24 @@ void X11Desktop::requestClose(unsigned long window) {
     XSync(display_, False);
 }
 
+QByteArray X11Desktop::textProperty(unsigned long window, const char* name) const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    QByteArray text;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 1024, False,
+                           AnyPropertyType, &type, &format, &count, &remaining, &data) == Success &&
+        data != nullptr && format == 8) {
+        text = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return text;
+}
+
 QImage X11Desktop::grab(const QRect& area) const {
     XImage* const image = XGetImage(display_, DefaultRootWindow(display_), area.x(), area.y(),
                                     static_cast<unsigned>(area.width()),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -32,6 +33,8 @@ public:
     void pressToggleShortcut();
     // Asks the window to close, as a window manager's close button does.
     void requestClose(unsigned long window);
+    // A text property of the window (such as _NET_STARTUP_ID); empty when it has none.
+    QByteArray textProperty(unsigned long window, const char* name) const;
     // The screen's pixels in the area.
     QImage grab(const QRect& area) const;
 
