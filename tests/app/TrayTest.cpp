@@ -44,9 +44,8 @@ struct TrayHost {
 
 std::optional<X11Desktop::Window> trayIconOf(const X11Desktop& desktop, qint64 pid) {
     for (const X11Desktop::Window& window : desktop.windowsOf(pid)) {
-        // The icon's own window, embedded in the tray's.
-        if (window.frame.width() >= 16 && window.frame.width() <= 64 &&
-            window.frame.height() <= 64) {
+        // The icon's own window, once docked in the tray's.
+        if (window.embedded && window.frame.width() <= 64 && window.frame.height() <= 64) {
             return window;
         }
     }
@@ -62,13 +61,14 @@ std::optional<X11Desktop::Window> popupOf(const X11Desktop& desktop, qint64 pid)
     return std::nullopt;
 }
 
-// The icon of a state as the tray draws it: on the tray's background, fitted into the icon's
-// place.
-QImage expectedIcon(State state, const QImage& shown) {
+// The icon of a state as the tray draws it at a display scale: on the tray's background,
+// fitted into the icon's place.
+QImage expectedIcon(State state, const QImage& shown, int scale) {
     QImage expected(shown.size(), QImage::Format_RGB32);
     expected.fill(shown.pixel(0, 0));
+    expected.setDevicePixelRatio(scale);
     QPainter painter(&expected);
-    MenuBarIcon::image(state).paint(&painter, expected.rect());
+    MenuBarIcon::image(state).paint(&painter, QRect(QPoint(0, 0), shown.size() / scale));
     return expected;
 }
 
@@ -83,12 +83,12 @@ int difference(const QImage& a, const QImage& b) {
 }
 
 // The state whose drawing the icon on screen matches best.
-State shownState(const X11Desktop& desktop, const X11Desktop::Window& icon) {
+State shownState(const X11Desktop& desktop, const X11Desktop::Window& icon, int scale = 1) {
     const QImage shown = desktop.grab(icon.frame);
     State best = State::idle;
     int bestDifference = std::numeric_limits<int>::max();
     for (const State state : MenuBarIcon::allStates) {
-        const int d = difference(shown, expectedIcon(state, shown));
+        const int d = difference(shown, expectedIcon(state, shown, scale));
         if (d < bestDifference) {
             best = state;
             bestDifference = d;
@@ -165,6 +165,24 @@ TEST(Tray, TheIconFollowsThePhase) {
 
     desktop.pressToggleShortcut();
     EXPECT_TRUE(waitUntil([&] { return shownState(desktop, *icon) == State::idle; }));
+}
+
+TEST(Tray, TheIconIsDrawnForTwiceTheScale) {
+    RUN_IN_OWN_SERVICES();
+    AppSettings::shared().setOnboardingCompleted(true);
+    const TrayHost tray;
+    X11Desktop desktop;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    AppProcess app({}, environment);
+    ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
+    std::optional<X11Desktop::Window> icon;
+    ASSERT_TRUE(waitUntil([&] { return (icon = trayIconOf(desktop, app.pid())).has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return shownState(desktop, *icon, 2) == State::attention; }));
+    desktop.grab(icon->frame)
+        .scaled(icon->frame.size() * 4)
+        .save(
+            QStringLiteral(BRISSELWAND_BINARY_DIR "/screenshots/shell-tray-icon-attention-2x.png"));
 }
 
 namespace {

@@ -34,7 +34,8 @@ std::optional<qint64> processOf(Display* display, ::Window window) {
     return pid;
 }
 
-void collect(Display* display, ::Window window, qint64 pid, QList<X11Desktop::Window>& found) {
+void collect(Display* display, ::Window window, bool embedded, qint64 pid,
+             QList<X11Desktop::Window>& found) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
         return;
@@ -45,7 +46,7 @@ void collect(Display* display, ::Window window, qint64 pid, QList<X11Desktop::Wi
         ::Window child = 0;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
         found.append({window, QRect(x, y, attributes.width, attributes.height),
-                      attributes.override_redirect != 0});
+                      attributes.override_redirect != 0, embedded});
     }
     ::Window root = 0;
     ::Window parent = 0;
@@ -53,7 +54,7 @@ void collect(Display* display, ::Window window, qint64 pid, QList<X11Desktop::Wi
     unsigned count = 0;
     if (XQueryTree(display, window, &root, &parent, &children, &count)) {
         for (unsigned i = 0; i < count; ++i) {
-            collect(display, children[i], pid, found);
+            collect(display, children[i], window != root, pid, found);
         }
         if (children != nullptr) {
             XFree(children);
@@ -74,7 +75,7 @@ X11Desktop::~X11Desktop() {
 QList<X11Desktop::Window> X11Desktop::windowsOf(qint64 pid) const {
     QList<Window> found;
     if (display_ != nullptr) {
-        collect(display_, DefaultRootWindow(display_), pid, found);
+        collect(display_, DefaultRootWindow(display_), false, pid, found);
     }
     return found;
 }

@@ -15,8 +15,9 @@ class X11Desktop {
 public:
     struct Window {
         unsigned long id = 0;
-        QRect frame;        // in screen coordinates
-        bool popup = false; // placed by the application itself (override-redirect)
+        QRect frame;           // in screen coordinates
+        bool popup = false;    // placed by the application itself (override-redirect)
+        bool embedded = false; // inside another window, such as an icon docked in a tray
     };
 
     X11Desktop();
