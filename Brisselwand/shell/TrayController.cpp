@@ -8,13 +8,11 @@
 TrayController::TrayController(RecordingCoordinator& coordinator, QObject* parent)
     : QObject(parent)
     , label_(new MenuBarLabel(icon_, coordinator, this))
-    , popup_(new PopupWindow) {
+    , popup_(std::make_unique<PopupWindow>()) {
     connect(&icon_, &QSystemTrayIcon::activated, this, &TrayController::activated);
 }
 
-TrayController::~TrayController() {
-    delete popup_;
-}
+TrayController::~TrayController() = default;
 
 void TrayController::show() {
     icon_.show();

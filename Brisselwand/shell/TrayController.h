@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <memory>
 
 class MenuBarLabel;
 class PopupWindow;
@@ -31,5 +32,6 @@ private:
 
     QSystemTrayIcon icon_;
     MenuBarLabel* label_;
-    PopupWindow* popup_;
+    // A window of its own, so it has no parent to take it.
+    std::unique_ptr<PopupWindow> popup_;
 };
