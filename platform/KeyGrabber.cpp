@@ -69,17 +69,17 @@ KeyGrabber::~KeyGrabber() {
     }
 }
 
-bool KeyGrabber::grab(const KeyCombo& combo) {
+GrabResult KeyGrabber::grab(const KeyCombo& combo) {
     Thread& t = *thread_;
     Display* display = t.x11.display();
     if (!display) {
-        return false;
+        return GrabResult::unavailable;
     }
     const std::lock_guard guard(t.mutex);
     t.ungrabLocked();
     const KeyCode keycode = XKeysymToKeycode(display, combo.keysym);
     if (keycode == 0) {
-        return false;
+        return GrabResult::unavailable;
     }
     for (const unsigned variant : lockVariants) {
         XGrabKey(display, keycode, combo.modifiers | variant, t.x11.root(), True, GrabModeAsync,
@@ -87,11 +87,13 @@ bool KeyGrabber::grab(const KeyCombo& combo) {
     }
     t.keycode = keycode;
     t.modifiers = combo.modifiers;
-    if (t.x11.syncAndTakeError() != 0) {
+    // The server answers BadAccess when another client holds any of the variants.
+    const int error = t.x11.syncAndTakeError();
+    if (error != 0) {
         t.ungrabLocked();
-        return false;
+        return error == BadAccess ? GrabResult::inUse : GrabResult::unavailable;
     }
-    return true;
+    return GrabResult::grabbed;
 }
 
 void KeyGrabber::ungrab() {

@@ -11,6 +11,13 @@ struct KeyCombo {
     unsigned modifiers = 0; // X modifier masks: ShiftMask, ControlMask, Mod1Mask (Alt), Mod4Mask
 };
 
+// What became of a grab.
+enum class GrabResult {
+    grabbed,
+    inUse,       // another X client already holds the combination
+    unavailable, // no X display, or no key of the keyboard makes the combination's symbol
+};
+
 // Grabs one key combination on the root window (with the Num Lock and Caps Lock variants) on its
 // own X connection and thread, and reports each release of it on the main thread, once per press
 // however long the key auto-repeats.
@@ -21,9 +28,8 @@ public:
     explicit KeyGrabber(QObject* parent = nullptr);
     ~KeyGrabber() override;
 
-    // Replaces the current grab. False when the display is missing or another client holds the
-    // combination.
-    bool grab(const KeyCombo& combo);
+    // Replaces the current grab; after a failure nothing is grabbed.
+    GrabResult grab(const KeyCombo& combo);
     void ungrab();
 
 signals:

@@ -119,8 +119,11 @@ KeyMonitor::KeyMonitor(QObject* parent) : QObject(parent), thread_(std::make_uni
     if (!display || !XQueryExtension(display, "XInputExtension", &t.xiOpcode, &event, &error)) {
         return;
     }
+    // From XInput 2.1 on, raw events reach us while another client holds a keyboard grab: our own
+    // shortcut grab while its key is down, a password prompt, a menu. Under 2.0 a modifier
+    // released during such a grab would stay down for us and Escape would go unseen.
     int major = 2;
-    int minor = 0;
+    int minor = 1;
     if (XIQueryVersion(display, &major, &minor) != Success) {
         return;
     }

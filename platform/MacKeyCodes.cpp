@@ -1,6 +1,8 @@
 #include "platform/MacKeyCodes.h"
 
-#include <X11/X.h>
+#include "platform/X11Display.h"
+
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 namespace platform {
@@ -143,6 +145,36 @@ std::optional<int> macKeyCodeForKeysym(unsigned long keysym) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<int> macKeyCodeForX11Keycode(unsigned keycode) {
+    Display* display = sharedX11Display();
+    if (!display || keycode > 255) {
+        return std::nullopt;
+    }
+    return macKeyCodeForKeysym(XkbKeycodeToKeysym(display, static_cast<KeyCode>(keycode), 0, 0));
+}
+
+bool isFunctionKey(int macKeyCode) {
+    const std::optional<unsigned long> keysym = keysymForMacKeyCode(macKeyCode);
+    return keysym && *keysym >= XK_F1 && *keysym <= XK_F20;
+}
+
+int carbonModifiersForQt(Qt::KeyboardModifiers modifiers) {
+    int carbon = 0;
+    if (modifiers & Qt::ControlModifier) {
+        carbon |= carbonCommand;
+    }
+    if (modifiers & Qt::ShiftModifier) {
+        carbon |= carbonShift;
+    }
+    if (modifiers & Qt::AltModifier) {
+        carbon |= carbonOption;
+    }
+    if (modifiers & Qt::MetaModifier) {
+        carbon |= carbonControl;
+    }
+    return carbon;
 }
 
 QString macKeyCodeLabel(int macKeyCode) {

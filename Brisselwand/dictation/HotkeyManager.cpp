@@ -5,7 +5,6 @@
 #include "platform/MacKeyCodes.h"
 
 #include <QPointer>
-#include <algorithm>
 
 namespace {
 
@@ -57,36 +56,7 @@ const ShortcutName& toggleRecording() {
 QStringList shortcutKeycaps() {
     const std::optional<Shortcut> shortcut =
         ShortcutStore::shared().shortcut(toggleRecording().name);
-    if (!shortcut) {
-        return {};
-    }
-    static const QStringList order{QStringLiteral("⌘"), QStringLiteral("⇧"), QStringLiteral("⌥"),
-                                   QStringLiteral("⌃")};
-    QStringList modifiers;
-    QString key;
-    for (const QChar c : shortcut->displayText()) {
-        if (order.contains(QString(c))) {
-            modifiers.append(QString(c));
-        } else {
-            key.append(c);
-        }
-    }
-    std::sort(modifiers.begin(), modifiers.end(), [](const QString& a, const QString& b) {
-        return order.indexOf(a) < order.indexOf(b);
-    });
-    while (!key.isEmpty() && (key.front() == u' ' || key.front() == u'\t')) {
-        key.remove(0, 1);
-    }
-    while (!key.isEmpty() && (key.back() == u' ' || key.back() == u'\t')) {
-        key.chop(1);
-    }
-    if (key.isEmpty()) {
-        return modifiers;
-    }
-    if (key.toLower() == u"space") {
-        key = QStringLiteral("Space");
-    }
-    return modifiers << key;
+    return shortcut ? shortcut->keycaps() : QStringList();
 }
 
 HotkeyManager& HotkeyManager::shared() {
@@ -133,7 +103,29 @@ void HotkeyManager::start() {
     connect(monitor_.get(), &platform::KeyMonitor::keyEvent, this, &HotkeyManager::dispatchEvent);
 }
 
+void HotkeyManager::pause() {
+    if (pauses_++ > 0) {
+        return;
+    }
+    ShortcutStore::shared().setGrabsSuspended(true);
+    pendingHold_.stop();
+    if (holding_) {
+        holding_ = false;
+        call(onHoldCancel_);
+    }
+}
+
+void HotkeyManager::resume() {
+    if (pauses_ == 0 || --pauses_ > 0) {
+        return;
+    }
+    ShortcutStore::shared().setGrabsSuspended(false);
+}
+
 void HotkeyManager::dispatchEvent(const platform::KeyEvent& event) {
+    if (isPaused()) {
+        return;
+    }
     switch (event.type) {
     case platform::KeyEvent::Type::keyDown:
         handleKeyDown(event);

@@ -43,7 +43,15 @@ public:
     // (seen, never swallowed). Called once, after the callbacks are set.
     void start();
 
-    // Sends a monitored event to the hold-key state machine or the key-down handler.
+    // While paused (a shortcut recorder wants the keys) the toggle shortcut is not grabbed and
+    // neither the hold key nor Escape is reported; a hold in progress is cancelled. Pauses nest:
+    // each pause() is ended by one resume().
+    void pause();
+    void resume();
+    bool isPaused() const { return pauses_ > 0; }
+
+    // Sends a monitored event to the hold-key state machine or the key-down handler; ignored
+    // while paused.
     void dispatchEvent(const platform::KeyEvent& event);
     void handleFlagsChanged(const platform::KeyEvent& event);
     void handleKeyDown(const platform::KeyEvent& event);
@@ -62,4 +70,5 @@ private:
     std::unique_ptr<platform::KeyMonitor> monitor_;
     QTimer pendingHold_;
     bool holding_ = false;
+    int pauses_ = 0;
 };

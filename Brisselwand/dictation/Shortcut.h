@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // A key combination in the stored form of the global-shortcut facility: the Mac virtual key code
@@ -13,6 +14,10 @@ struct Shortcut {
     // The modifier symbols in the order ⌃⌥⇧⌘, then the key's label ("Space" for the space bar).
     QString displayText() const;
 
+    // The keycap labels: one per modifier in the order ⌘ ⇧ ⌥ ⌃, then the key ("Space" for the
+    // space bar).
+    QStringList keycaps() const;
+
     // The JSON object text the facility stores.
     QString toStoredText() const;
     // Nothing for anything that is not such a text.
@@ -20,3 +25,7 @@ struct Shortcut {
 
     friend bool operator==(const Shortcut&, const Shortcut&) = default;
 };
+
+// Keycap labels as the user reads them here: the modifier symbols through the string table (⌘ is
+// Ctrl on this desktop), every other label as it stands.
+QStringList localizedKeycaps(const QStringList& keycaps);

@@ -14,7 +14,7 @@ ShortcutStore::ShortcutStore(QObject* parent) : QObject(parent) {}
 ShortcutStore::~ShortcutStore() = default;
 
 QString ShortcutStore::preferencesKey(const QString& name) {
-    return QStringLiteral("KeyboardShortcuts_") + name;
+    return QStringLiteral("BrisselwandShortcut_") + name;
 }
 
 void ShortcutStore::declare(const ShortcutName& name) {
@@ -31,7 +31,19 @@ std::optional<Shortcut> ShortcutStore::shortcut(const QString& name) const {
     return stored ? Shortcut::fromStoredText(*stored) : std::nullopt;
 }
 
-void ShortcutStore::setShortcut(const ShortcutName& name, std::optional<Shortcut> shortcut) {
+bool ShortcutStore::setShortcut(const ShortcutName& name, std::optional<Shortcut> shortcut) {
+    if (shortcut && shortcut != this->shortcut(name.name)) {
+        const std::optional<unsigned long> keysym =
+            platform::keysymForMacKeyCode(shortcut->carbonKeyCode);
+        // A grab of our own, dropped at once: the real one follows below, or when the
+        // suspension ends.
+        platform::KeyGrabber probe;
+        if (keysym &&
+            probe.grab({*keysym, platform::x11ModifiersForCarbon(shortcut->carbonModifiers)}) ==
+                platform::GrabResult::inUse) {
+            return false;
+        }
+    }
     platform::PreferencesStore& preferences = platform::PreferencesStore::standard();
     const QString key = preferencesKey(name.name);
     if (shortcut) {
@@ -42,10 +54,12 @@ void ShortcutStore::setShortcut(const ShortcutName& name, std::optional<Shortcut
     } else {
         preferences.remove(key);
     }
+    heldElsewhere_.remove(name.name);
     if (actions_.contains(name.name)) {
         grab(name.name);
     }
     emit shortcutChanged(name.name);
+    return true;
 }
 
 void ShortcutStore::onKeyUp(const QString& name, std::function<void()> action) {
@@ -55,22 +69,29 @@ void ShortcutStore::onKeyUp(const QString& name, std::function<void()> action) {
 
 void ShortcutStore::releaseGrabs() {
     released_ = true;
-    for (const auto& [name, grabber] : grabbers_) {
-        grabber->ungrab();
-    }
+    regrabAll();
 }
 
 void ShortcutStore::restoreGrabs() {
     released_ = false;
+    regrabAll();
+}
+
+void ShortcutStore::setGrabsSuspended(bool suspended) {
+    if (suspended_ == suspended) {
+        return;
+    }
+    suspended_ = suspended;
+    regrabAll();
+}
+
+void ShortcutStore::regrabAll() {
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
         grab(it.key());
     }
 }
 
 void ShortcutStore::grab(const QString& name) {
-    if (released_) {
-        return;
-    }
     std::unique_ptr<platform::KeyGrabber>& grabber = grabbers_[name];
     if (!grabber) {
         grabber = std::make_unique<platform::KeyGrabber>();
@@ -83,9 +104,19 @@ void ShortcutStore::grab(const QString& name) {
     const std::optional<Shortcut> current = shortcut(name);
     const std::optional<unsigned long> keysym =
         current ? platform::keysymForMacKeyCode(current->carbonKeyCode) : std::nullopt;
-    if (keysym) {
-        grabber->grab({*keysym, platform::x11ModifiersForCarbon(current->carbonModifiers)});
-    } else {
+    if (!keysym || suspended_ || released_) {
         grabber->ungrab();
+        return;
+    }
+    const bool heldElsewhere =
+        grabber->grab({*keysym, platform::x11ModifiersForCarbon(current->carbonModifiers)}) ==
+        platform::GrabResult::inUse;
+    if (heldElsewhere != heldElsewhere_.contains(name)) {
+        if (heldElsewhere) {
+            heldElsewhere_.insert(name);
+        } else {
+            heldElsewhere_.remove(name);
+        }
+        emit shortcutChanged(name);
     }
 }

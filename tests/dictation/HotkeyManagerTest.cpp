@@ -238,4 +238,51 @@ TEST(HotkeyManager, SeesKeysOnTheRealServerWithoutTakingThemFromOtherApplication
     EXPECT_EQ(log.size(), 3);
 }
 
+// Raw key events must keep coming while a keyboard grab is active, our own shortcut grab as much
+// as another client's: a modifier released while the shortcut's key is down would otherwise stay
+// down for the hold-key logic and block every later hold.
+TEST(HotkeyManager, FollowsKeysDuringKeyboardGrabs) {
+    RUN_IN_OWN_SERVICES();
+    AppSettings::shared().setHoldKey(HoldKey::rightOption);
+    HotkeyManager& manager = HotkeyManager::shared();
+    QStringList log;
+    logCallbacks(manager, log);
+    manager.start();
+    testsupport::XTestKeyboard keyboard;
+    const auto logReaches = [&log](const QString& expected) {
+        return testsupport::waitUntil([&log, expected] { return log.join(u',') == expected; });
+    };
+
+    const QList<QList<unsigned long>> releaseOrders{
+        {XK_space, XK_Shift_L, XK_Control_L},
+        {XK_Control_L, XK_Shift_L, XK_space},
+        {XK_Shift_L, XK_space, XK_Control_L},
+        {XK_Control_L, XK_space, XK_Shift_L},
+    };
+    for (const QList<unsigned long>& order : releaseOrders) {
+        log.clear();
+        keyboard.press(XK_Control_L);
+        keyboard.press(XK_Shift_L);
+        keyboard.press(XK_space);
+        testsupport::spinFor(std::chrono::milliseconds(50));
+        for (const unsigned long keysym : order) {
+            keyboard.release(keysym);
+        }
+        EXPECT_TRUE(logReaches(QStringLiteral("toggle")));
+        keyboard.pressCode(Keycode::rightAlt);
+        EXPECT_TRUE(logReaches(QStringLiteral("toggle,start")))
+            << "release order starting with keysym " << order.front();
+        keyboard.releaseCode(Keycode::rightAlt);
+        EXPECT_TRUE(logReaches(QStringLiteral("toggle,start,end")));
+    }
+
+    // Escape is seen while another application holds the keyboard.
+    log.clear();
+    X11Peer other = X11Peer::keyboardGrab();
+    ASSERT_FALSE(other.waitForLine(QStringLiteral("grabbed")).isEmpty());
+    keyboard.press(XK_Escape);
+    keyboard.release(XK_Escape);
+    EXPECT_TRUE(logReaches(QStringLiteral("escape")));
+}
+
 } // namespace
