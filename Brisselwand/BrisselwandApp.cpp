@@ -19,6 +19,7 @@
 #include "shell/MainWindowController.h"
 #include "shell/SelfInstall.h"
 #include "shell/SelfInstaller.h"
+#include "shell/SettingsView.h"
 #include "shell/TrayController.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ QWidget* buildScreen(AppRouter::Screen screen, SelfInstaller& installer) {
     case AppRouter::Screen::install:
         return new InstallView(installer);
     case AppRouter::Screen::settings:
-        break;
+        return new SettingsView(AppRouter::shared(), PermissionsManager::shared());
     }
     return nullptr;
 }

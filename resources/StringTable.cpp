@@ -23,3 +23,7 @@ QString StringTable::localized(const char* english) {
 QString StringTable::localized(const char* english, const char* disambiguation) {
     return QCoreApplication::translate(context, english, disambiguation);
 }
+
+QString StringTable::localized(const char* english, int count) {
+    return QCoreApplication::translate(context, english, nullptr, count);
+}

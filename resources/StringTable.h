@@ -13,6 +13,9 @@ void install(QCoreApplication& app);
 
 // The display text for an English key (the key itself when the table has no entry).
 QString localized(const char* english);
+// The same for a text about `count` things: the table may give a form for each grammatical
+// number (English: one for 1, another for every other count).
+QString localized(const char* english, int count);
 
 // The same for a key that needs a different wording in one place than in others: the table's
 // entry for the key with this disambiguation (the key itself when there is none).

@@ -288,4 +288,5 @@ QCoro::Task<> ModelManager::deleteTask(QString id, QString folder) {
         co_await unloading;
     }
     QDir(folder).removeRecursively();
+    emit modelDeleted(id);
 }

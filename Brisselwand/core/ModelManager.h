@@ -77,6 +77,8 @@ public:
 
 signals:
     void statusesChanged();
+    // The model's folder is gone from the disk (or could not be removed) after deleteModel.
+    void modelDeleted(const QString& id);
 
 private:
     // Every update the manager makes itself notifies, even when the status stays the same.

@@ -42,7 +42,8 @@ public:
             return StringTable::localized(toggle->isChecked() ? "On" : "Off");
         }
         if (kind == QAccessible::Name) {
-            return toggle->text();
+            // A switch with a hidden label is named by the setting it sits beside.
+            return toggle->text().isEmpty() ? toggle->accessibleName() : toggle->text();
         }
         return QAccessibleWidget::text(kind);
     }

@@ -11,6 +11,8 @@ namespace {
 
 constexpr qreal labelFontSize = 13;
 constexpr qreal sideMargin = 4;
+// A disabled button keeps its colour, faded, so a red one no longer looks ready to act.
+constexpr qreal disabledOpacity = 0.4;
 
 } // namespace
 
@@ -41,6 +43,9 @@ QSize TextButton::minimumSizeHint() const {
 
 void TextButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (!isEnabled()) {
+        painter.setOpacity(disabledOpacity);
+    }
     painter.setPen(labelColor());
     painter.drawText(QRectF(rect()).adjusted(sideMargin, 0, -sideMargin, 0), Qt::AlignCenter,
                      text());

@@ -5,6 +5,7 @@
 #include "design/Geist.h"
 #include "design/KeycapRow.h"
 #include "design/Palette.h"
+#include "design/PlainLabel.h"
 #include "design/SymbolIcon.h"
 #include "dictation/HotkeyManager.h"
 #include "platform/MacKeyCodes.h"
@@ -24,7 +25,7 @@ constexpr qreal textSize = 13;
 constexpr int fieldPadding = 12;
 constexpr int clearSide = 24;
 constexpr qreal clearSymbolSide = 14;
-constexpr int spacing = 8;
+constexpr int spacing = 4;
 
 bool isModifierKey(int key) {
     switch (key) {
@@ -48,13 +49,7 @@ bool isModifierKey(int key) {
 }
 
 QLabel* textLabel(const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Geist::font(Geist::Face::regular, textSize));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return plainLabel(QString(), Geist::font(Geist::Face::regular, textSize), color, parent);
 }
 
 // The bordered field: the combination's keycaps, or a word while there is none or while it
@@ -202,7 +197,7 @@ ShortcutRecorder::ShortcutRecorder(const ShortcutName& name, ChangeCallback onCh
     row->addWidget(field_, 0, Qt::AlignVCenter);
     row->addWidget(clearButton_, 0, Qt::AlignVCenter);
     note_->setText(StringTable::localized("In use by another app"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
     auto* field = static_cast<RecorderField*>(field_);
     field->onKeyPress = [this](QKeyEvent* event) {
@@ -353,5 +348,5 @@ void ShortcutRecorder::refresh() {
         current ? localizedKeycaps(current->keycaps()) : QStringList(), word, recording_);
     clearButton_->setVisible(current.has_value() && !recording_);
     note_->setVisible(showsInUse());
-    adjustSize();
+    updateGeometry();
 }

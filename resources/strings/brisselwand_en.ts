@@ -170,10 +170,6 @@
         <source>Adds the current one</source>
         <translation>Pick it at the login screen, such as “GNOME on Xorg”</translation>
     </message>
-    <message>
-        <source>Show in Finder</source>
-        <translation>Show in Files</translation>
-    </message>
     <!-- The install screen: running from a download, installing for this user. -->
     <message>
         <source>Move it to Applications.</source>
@@ -203,5 +199,46 @@
         <source>Move and relaunch</source>
         <translation>Install and relaunch</translation>
     </message>
+    <!-- Settings -->
+    <message numerus="yes">
+        <source>%@ dictations stored</source>
+        <translation>
+            <numerusform>%@ dictation stored</numerusform>
+            <numerusform>%@ dictations stored</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Follows macOS</source>
+        <translation>Follows the system</translation>
+    </message>
+    <message>
+        <source>Last 100, only on this Mac</source>
+        <translation>Last 100, only on this computer</translation>
+    </message>
+    <message>
+        <source>Every model runs on this Mac. Only the active one stays in memory.</source>
+        <translation>Every model runs on this computer. Only the active one stays in memory.</translation>
+    </message>
+    <message>
+        <source>Show in Finder</source>
+        <translation>Show in Files</translation>
+    </message>
+    <message>
+        <source>To press ⌘V for you in other apps</source>
+        <translation>To press Ctrl+V for you in other apps</translation>
+    </message>
+    <message>
+        <source>Since the last update macOS still trusts the old copy of the app. Fix walks you through it in three steps.</source>
+        <translation>Typing into other apps worked before and does not in this session. Fix walks you through it.</translation>
+    </message>
+    <message>
+        <source>Local dictation for macOS.</source>
+        <translation>Local dictation for the Linux desktop.</translation>
+    </message>
+    <message>
+        <source>No account, no analytics. Audio and text stay on this Mac.</source>
+        <translation>No account, no analytics. Audio and text stay on this computer.</translation>
+    </message>
+    <!-- End of settings -->
 </context>
 </TS>

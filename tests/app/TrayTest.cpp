@@ -13,10 +13,8 @@
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDir>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
-#include <QScreen>
 #include <gtest/gtest.h>
 
 using testsupport::AppProcess;
@@ -46,9 +44,8 @@ struct TrayHost {
 
 std::optional<X11Desktop::Window> trayIconOf(const X11Desktop& desktop, qint64 pid) {
     for (const X11Desktop::Window& window : desktop.windowsOf(pid)) {
-        // The icon's own window, once docked in the tray's and placed on the screen.
-        if (window.embedded && window.frame.width() <= 64 && window.frame.height() <= 64 &&
-            QGuiApplication::primaryScreen()->geometry().contains(window.frame)) {
+        // The icon's own window, once docked in the tray's.
+        if (window.embedded && window.frame.width() <= 64 && window.frame.height() <= 64) {
             return window;
         }
     }
@@ -100,14 +97,6 @@ State shownState(const X11Desktop& desktop, const X11Desktop::Window& icon, int 
     return best;
 }
 
-// Whether the tray shows the icon in that state; `icon` follows the icon's window, which the
-// tray may still move while it arranges its icons.
-bool showsState(const X11Desktop& desktop, qint64 pid, std::optional<X11Desktop::Window>& icon,
-                State state, int scale = 1) {
-    icon = trayIconOf(desktop, pid);
-    return icon && shownState(desktop, *icon, scale) == state;
-}
-
 void installReadyModel() {
     AppSettings::shared().setSelectedModelId(QStringLiteral("small"));
     const ModelDefinition small = *ModelDefinition::find(QStringLiteral("small"));
@@ -133,7 +122,7 @@ TEST(Tray, TheIconJoinsALateTrayAndItsClicksOpenAndCloseThePopup) {
     ASSERT_TRUE(waitUntil([&] { return (icon = trayIconOf(desktop, app.pid())).has_value(); }))
         << app.output().toStdString();
     // No model is ready: the icon asks for attention.
-    ASSERT_TRUE(waitUntil([&] { return showsState(desktop, app.pid(), icon, State::attention); }));
+    EXPECT_TRUE(waitUntil([&] { return shownState(desktop, *icon) == State::attention; }));
 
     desktop.click(icon->frame.center());
     std::optional<X11Desktop::Window> popup;
@@ -166,16 +155,16 @@ TEST(Tray, TheIconFollowsThePhase) {
     ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
     std::optional<X11Desktop::Window> icon;
     ASSERT_TRUE(waitUntil([&] { return (icon = trayIconOf(desktop, app.pid())).has_value(); }));
-    EXPECT_TRUE(waitUntil([&] { return showsState(desktop, app.pid(), icon, State::idle); }));
+    EXPECT_TRUE(waitUntil([&] { return shownState(desktop, *icon) == State::idle; }));
 
     desktop.pressToggleShortcut();
-    ASSERT_TRUE(waitUntil([&] { return showsState(desktop, app.pid(), icon, State::recording); }));
+    EXPECT_TRUE(waitUntil([&] { return shownState(desktop, *icon) == State::recording; }));
     desktop.grab(icon->frame)
         .scaled(icon->frame.size() * 8)
         .save(QStringLiteral(BRISSELWAND_BINARY_DIR "/screenshots/shell-tray-icon-recording.png"));
 
     desktop.pressToggleShortcut();
-    EXPECT_TRUE(waitUntil([&] { return showsState(desktop, app.pid(), icon, State::idle); }));
+    EXPECT_TRUE(waitUntil([&] { return shownState(desktop, *icon) == State::idle; }));
 }
 
 TEST(Tray, TheIconIsDrawnForTwiceTheScale) {
@@ -189,8 +178,7 @@ TEST(Tray, TheIconIsDrawnForTwiceTheScale) {
     ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
     std::optional<X11Desktop::Window> icon;
     ASSERT_TRUE(waitUntil([&] { return (icon = trayIconOf(desktop, app.pid())).has_value(); }));
-    ASSERT_TRUE(
-        waitUntil([&] { return showsState(desktop, app.pid(), icon, State::attention, 2); }));
+    EXPECT_TRUE(waitUntil([&] { return shownState(desktop, *icon, 2) == State::attention; }));
     desktop.grab(icon->frame)
         .scaled(icon->frame.size() * 4)
         .save(

@@ -20,7 +20,10 @@ QStringList translatedKeys() {
         }
         if (xml.name() == QLatin1String("source")) {
             source = xml.readElementText();
-        } else if (xml.name() == QLatin1String("translation") && !xml.readElementText().isEmpty()) {
+        } else if (xml.name() == QLatin1String("translation") &&
+                   !xml.readElementText(QXmlStreamReader::IncludeChildElements)
+                        .trimmed()
+                        .isEmpty()) {
             keys.append(source);
         }
     }

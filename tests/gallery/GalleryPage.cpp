@@ -1,6 +1,7 @@
 #include "GalleryPage.h"
 
 #include "OverlayStates.h"
+#include "SettingsStates.h"
 #include "design/BodyText.h"
 #include "design/CapsuleGlyph.h"
 #include "design/DisplayTitle.h"
@@ -364,6 +365,13 @@ GalleryPage::GalleryPage(QWidget* parent) : DeepBackground({0.3, 0.0}, parent) {
 
     left->addStretch();
     right->addStretch();
+
+    // The settings screen, one tab after the other across the page.
+    auto* settings = new Section(QStringLiteral("Settings"), this);
+    for (QWidget* state : settingsStates()) {
+        settings->add(specimen(state, state->objectName(), settings));
+    }
+    page->addWidget(settings);
 }
 
 void GalleryPage::freezeStates() {

@@ -1,0 +1,25 @@
+#include "shell/AccessoryBox.h"
+
+#include <QHBoxLayout>
+
+AccessoryBox::AccessoryBox(int spacing, QWidget* parent)
+    : QWidget(parent)
+    , layout_(new QHBoxLayout(this)) {
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(spacing);
+}
+
+void AccessoryBox::setWidgets(const QList<QWidget*>& widgets) {
+    while (QLayoutItem* item = layout_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (QWidget* widget : widgets) {
+        widget->setParent(this);
+        layout_->addWidget(widget, 0, Qt::AlignVCenter);
+        widget->show();
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QHBoxLayout;
+
+// A row of controls that are replaced as a whole when the state they show changes. The old
+// controls are hidden at once and deleted only later, since the change often comes from a click
+// on one of them.
+class AccessoryBox : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AccessoryBox(int spacing, QWidget* parent = nullptr);
+
+    void setWidgets(const QList<QWidget*>& widgets);
+
+private:
+    QHBoxLayout* layout_;
+};

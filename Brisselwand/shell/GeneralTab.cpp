@@ -1,0 +1,192 @@
+#include "shell/GeneralTab.h"
+
+#include "core/AppSettings.h"
+#include "core/HistoryStore.h"
+#include "core/SystemSettings.h"
+#include "design/MonoToggle.h"
+#include "design/TextButton.h"
+#include "dictation/HotkeyManager.h"
+#include "dictation/ShortcutRecorder.h"
+#include "resources/StringTable.h"
+#include "shell/LanguageOptions.h"
+#include "shell/SettingControls.h"
+#include "shell/SettingsRow.h"
+#include "shell/SettingsSection.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int columnSpacing = 48;
+constexpr int sectionSpacing = 32;
+constexpr qreal textButtonHeight = 28;
+
+QString text(const char* english) {
+    return StringTable::localized(english);
+}
+
+QVBoxLayout* column(const QList<QWidget*>& sections) {
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(sectionSpacing);
+    for (QWidget* section : sections) {
+        layout->addWidget(section);
+    }
+    layout->addStretch(1);
+    return layout;
+}
+
+} // namespace
+
+GeneralTab::GeneralTab(AppSettings& settings, HistoryStore& history, QList<InputDevice> devices,
+                       QWidget* parent)
+    : QWidget(parent)
+    , settings_(settings)
+    , history_(history)
+    , devices_(std::move(devices)) {
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(columnSpacing);
+    columns->addLayout(column({shortcutSection(), languageSection()}), 1);
+    columns->addLayout(column({historySection(), systemSection()}), 1);
+    connect(&history_, &HistoryStore::itemsChanged, this, &GeneralTab::updateHistoryRow);
+    updateHistoryRow();
+}
+
+QWidget* GeneralTab::shortcutSection() {
+    using SettingControls::bind;
+    std::vector<std::pair<HoldKey, QString>> holdKeys;
+    for (const HoldKey key : allHoldKeys()) {
+        holdKeys.emplace_back(key, holdKeyLabel(key));
+    }
+    const QString holdTitle = text("Hold to talk");
+    const QString escTitle = text("Esc cancels");
+    return new SettingsSection(
+        text("Shortcut"),
+        {
+            new SettingsRow(text("Press – talk – press"), std::nullopt,
+                            {new ShortcutRecorder(toggleRecording())}),
+            new SettingsRow(holdTitle, std::nullopt,
+                            {SettingControls::select<HoldKey>(holdKeys,
+                                                              bind(settings_, &AppSettings::holdKey,
+                                                                   &AppSettings::setHoldKey,
+                                                                   &AppSettings::holdKeyChanged),
+                                                              holdTitle)}),
+            new SettingsRow(escTitle, text("Stops, nothing is typed"),
+                            {SettingControls::boolSwitch(bind(settings_, &AppSettings::escCancels,
+                                                              &AppSettings::setEscCancels,
+                                                              &AppSettings::escCancelsChanged),
+                                                         escTitle)}),
+        },
+        this);
+}
+
+QWidget* GeneralTab::languageSection() {
+    using SettingControls::bind;
+    auto* change = new TextButton(text("Change…"), {false, textButtonHeight});
+    connect(change, &QAbstractButton::clicked, this, &GeneralTab::openLanguageSettings);
+    const QString speechTitle = text("Speech");
+    const QString streamTitle = text("Type while I speak");
+    return new SettingsSection(
+        text("Language"),
+        {
+            new SettingsRow(
+                speechTitle, std::nullopt,
+                {SettingControls::select<QString>(languageOptions(),
+                                                  bind(settings_, &AppSettings::languageCode,
+                                                       &AppSettings::setLanguageCode,
+                                                       &AppSettings::languageCodeChanged),
+                                                  speechTitle)}),
+            new SettingsRow(text("Interface"), text("Follows macOS"), {change}),
+            new SettingsRow(
+                streamTitle, text("Beta · text appears in chunks"),
+                {SettingControls::boolSwitch(bind(settings_, &AppSettings::streamTranscription,
+                                                  &AppSettings::setStreamTranscription,
+                                                  &AppSettings::streamTranscriptionChanged),
+                                             streamTitle)}),
+        },
+        this);
+}
+
+QWidget* GeneralTab::historySection() {
+    using SettingControls::bind;
+    clearButton_ = new TextButton(text("Clear"), {true, textButtonHeight});
+    connect(clearButton_, &QAbstractButton::clicked, this, &GeneralTab::clearHistory);
+    countRow_ = new SettingsRow(QString(), std::nullopt, {clearButton_});
+    const QString keepTitle = text("Keep history");
+    return new SettingsSection(
+        text("History"),
+        {
+            new SettingsRow(keepTitle, text("Last 100, only on this Mac"),
+                            {SettingControls::boolSwitch(bind(settings_, &AppSettings::keepHistory,
+                                                              &AppSettings::setKeepHistory,
+                                                              &AppSettings::keepHistoryChanged),
+                                                         keepTitle)}),
+            countRow_,
+        },
+        this);
+}
+
+QWidget* GeneralTab::systemSection() {
+    using SettingControls::bind;
+    std::vector<std::pair<QString, QString>> microphones{{QString(), text("System default")}};
+    for (const InputDevice& device : devices_) {
+        microphones.emplace_back(device.uid, device.name);
+    }
+    const QString microphoneTitle = text("Microphone");
+    const QString loginTitle = text("Open at login");
+    const QString soundsTitle = text("Start and stop sounds");
+
+    auto* login = new MonoToggle;
+    login->setAccessibleName(loginTitle);
+    login->setChecked(isOpenAtLogin());
+    connect(login, &QAbstractButton::clicked, this, &GeneralTab::setOpenAtLogin);
+    // Every attempt moves the tick, so a change that failed springs back to the real state.
+    connect(&settings_, &AppSettings::loginToggleTickChanged, login,
+            [this, login] { login->setChecked(isOpenAtLogin()); });
+
+    return new SettingsSection(
+        text("System"),
+        {
+            new SettingsRow(
+                microphoneTitle, std::nullopt,
+                {SettingControls::select<QString>(microphones,
+                                                  bind(settings_, &AppSettings::inputDeviceUID,
+                                                       &AppSettings::setInputDeviceUID,
+                                                       &AppSettings::inputDeviceUIDChanged),
+                                                  microphoneTitle)}),
+            new SettingsRow(loginTitle, std::nullopt, {login}),
+            new SettingsRow(soundsTitle, std::nullopt,
+                            {SettingControls::boolSwitch(bind(settings_, &AppSettings::playSounds,
+                                                              &AppSettings::setPlaySounds,
+                                                              &AppSettings::playSoundsChanged),
+                                                         soundsTitle)}),
+        },
+        this);
+}
+
+void GeneralTab::updateHistoryRow() {
+    const auto count = static_cast<int>(history_.items().size());
+    // One key for every count; the string table gives English its singular.
+    countRow_->titleLabel()->setText(StringTable::localized("%@ dictations stored", count)
+                                         .replace(QStringLiteral("%@"), QString::number(count)));
+    clearButton_->setEnabled(count > 0);
+}
+
+void GeneralTab::openLanguageSettings() {
+    openSettings(QString::fromLatin1(SettingsLink::localization));
+}
+
+void GeneralTab::clearHistory() {
+    history_.clear();
+}
+
+bool GeneralTab::isOpenAtLogin() const {
+    return settings_.launchAtLogin();
+}
+
+void GeneralTab::setOpenAtLogin(bool open) {
+    settings_.setLaunchAtLogin(open);
+}

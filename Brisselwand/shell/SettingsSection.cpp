@@ -1,0 +1,35 @@
+#include "shell/SettingsSection.h"
+
+#include "design/Geist.h"
+#include "design/Hairline.h"
+#include "design/Palette.h"
+#include "design/PlainLabel.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal titleSize = 11;
+constexpr qreal titleKerning = 0.9;
+constexpr int titleBottomPadding = 8;
+
+} // namespace
+
+SettingsSection::SettingsSection(const QString& title, const QList<QWidget*>& rows, QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    column->addWidget(plainLabel(title.toUpper(),
+                                 Geist::font(Geist::Face::monoRegular, titleSize, titleKerning),
+                                 Palette::textSecondary(), this));
+    column->addSpacing(titleBottomPadding);
+
+    for (QWidget* row : rows) {
+        row->setParent(this);
+        column->addWidget(row);
+    }
+    column->addWidget(new Hairline(this));
+}

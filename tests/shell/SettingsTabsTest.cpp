@@ -1,0 +1,355 @@
+// The settings screen and its tabs over the application's shared services, in the test's private
+// home folder: every control writes where it should and every row follows its state.
+#include "core/AppSettings.h"
+#include "core/HistoryStore.h"
+#include "core/ModelManager.h"
+#include "core/PermissionsManager.h"
+#include "design/MonoToggle.h"
+#include "design/SelectFieldBase.h"
+#include "design/SelectFieldList.h"
+#include "platform/PreferencesStore.h"
+#include "shell/AboutTab.h"
+#include "shell/AppRouter.h"
+#include "shell/GeneralTab.h"
+#include "shell/LanguageOptions.h"
+#include "shell/ModelsTab.h"
+#include "shell/PermissionsTab.h"
+#include "shell/SettingsView.h"
+#include "support/EventLoopWait.h"
+#include "support/OwnServices.h"
+#include "support/UrlRecorder.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::waitUntil;
+
+// The shown widgets of type T under `root` whose accessible name is `name`.
+template <class T> QList<T*> named(const QWidget& root, const QString& name) {
+    QList<T*> found;
+    for (T* widget : root.findChildren<T*>()) {
+        if (widget->accessibleName() == name || widget->text() == name) {
+            found.append(widget);
+        }
+    }
+    return found;
+}
+
+QList<QAbstractButton*> buttons(const QWidget& root, const QString& name) {
+    QList<QAbstractButton*> found;
+    for (QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(&root) &&
+            (button->text() == name || button->accessibleName() == name)) {
+            found.append(button);
+        }
+    }
+    return found;
+}
+
+QStringList texts(const QWidget& root) {
+    QStringList found;
+    for (const QLabel* label : root.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&root)) {
+            found.append(label->text());
+        }
+    }
+    for (const QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(&root)) {
+            found.append(button->text());
+        }
+    }
+    return found;
+}
+
+std::optional<platform::PreferenceValue> stored(const char* key) {
+    return platform::PreferencesStore::standard().object(QString::fromLatin1(key));
+}
+
+GeneralTab* generalTab() {
+    return new GeneralTab(AppSettings::shared(), HistoryStore::shared(), InputDevice::all());
+}
+
+TEST(GeneralTab, EveryControlWritesItsPreferencesKey) {
+    const std::unique_ptr<GeneralTab> tab(generalTab());
+    tab->show();
+    struct SwitchCase {
+        const char* name;
+        const char* key;
+    };
+    for (const SwitchCase& c : {SwitchCase{"Esc cancels", "escCancels"},
+                                SwitchCase{"Type while I speak", "streamTranscription"},
+                                SwitchCase{"Keep history", "keepHistory"},
+                                SwitchCase{"Start and stop sounds", "playSounds"}}) {
+        const QList<MonoToggle*> toggles = named<MonoToggle>(*tab, QString::fromUtf8(c.name));
+        ASSERT_EQ(toggles.size(), 1) << c.name;
+        const bool before = toggles.front()->isChecked();
+        toggles.front()->click();
+        EXPECT_EQ(stored(c.key), platform::PreferenceValue(!before)) << c.name;
+        toggles.front()->click();
+        EXPECT_EQ(stored(c.key), platform::PreferenceValue(before)) << c.name;
+    }
+
+    struct SelectCase {
+        const char* name;
+        int option;
+        const char* key;
+        platform::PreferenceValue value;
+    };
+    for (const SelectCase& c :
+         {SelectCase{"Hold to talk", 1, "holdKey", QStringLiteral("rightCommand")},
+          SelectCase{"Hold to talk", 3, "holdKey", QStringLiteral("off")},
+          SelectCase{"Speech", 0, "languageCode", QStringLiteral("auto")},
+          SelectCase{"Speech", 2, "languageCode", languageOptions().at(2).first},
+          SelectCase{"Microphone", 0, "inputDeviceUID", QString()}}) {
+        const QList<SelectFieldBase*> fields =
+            named<SelectFieldBase>(*tab, QString::fromUtf8(c.name));
+        ASSERT_EQ(fields.size(), 1) << c.name;
+        fields.front()->choose(c.option);
+        EXPECT_EQ(stored(c.key), c.value) << c.name;
+        EXPECT_EQ(fields.front()->currentLabel(), fields.front()->optionLabel(c.option));
+    }
+    // The hold key's options read as this desktop names the keys.
+    const SelectFieldBase* hold = named<SelectFieldBase>(*tab, QStringLiteral("Hold to talk"))[0];
+    EXPECT_EQ(hold->optionLabel(0), QStringLiteral("Right Alt"));
+    EXPECT_EQ(hold->optionLabel(2), QStringLiteral("Menu"));
+}
+
+TEST(GeneralTab, ClearEmptiesTheHistoryAndItsFile) {
+    HistoryStore& history = HistoryStore::shared();
+    const std::unique_ptr<GeneralTab> tab(generalTab());
+    EXPECT_TRUE(texts(*tab).contains(QStringLiteral("0 dictations stored")));
+    QAbstractButton* clear = buttons(*tab, QStringLiteral("Clear")).value(0);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_FALSE(clear->isEnabled());
+
+    history.add(QStringLiteral("First words"), 1.5);
+    EXPECT_TRUE(texts(*tab).contains(QStringLiteral("1 dictation stored")));
+    history.add(QStringLiteral("Second words"), 2);
+    EXPECT_TRUE(texts(*tab).contains(QStringLiteral("2 dictations stored")));
+    EXPECT_TRUE(QFile::exists(history.fileURL()));
+    ASSERT_TRUE(clear->isEnabled());
+
+    clear->click();
+    EXPECT_TRUE(history.items().isEmpty());
+    EXPECT_FALSE(history.last().has_value());
+    EXPECT_FALSE(QFile::exists(history.fileURL()));
+    EXPECT_TRUE(texts(*tab).contains(QStringLiteral("0 dictations stored")));
+    EXPECT_FALSE(clear->isEnabled());
+}
+
+TEST(GeneralTab, OpenAtLoginWritesTheAutostartEntryAndSpringsBackWhenItCannot) {
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + "/autostart";
+    const QString entry = folder + "/brisselwand.desktop";
+    const std::unique_ptr<GeneralTab> tab(generalTab());
+    MonoToggle* login = named<MonoToggle>(*tab, QStringLiteral("Open at login")).value(0);
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->isChecked());
+
+    login->click();
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_TRUE(login->isChecked());
+    login->click();
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_FALSE(login->isChecked());
+
+    // A file where the folder should be: the entry cannot be written, the switch goes back.
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    login->click();
+    EXPECT_FALSE(login->isChecked());
+    EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST(GeneralTab, ListsASourceAddedToTheSoundServer) {
+    RUN_IN_OWN_SERVICES();
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                 QStringLiteral("source_name=settings_test_mic"),
+                 QStringLiteral("description=Settings-Test-Mic")});
+    ASSERT_TRUE(pactl.waitForFinished(10'000));
+    ASSERT_EQ(pactl.exitCode(), 0) << pactl.readAllStandardError().toStdString();
+
+    const std::unique_ptr<GeneralTab> tab(generalTab());
+    SelectFieldBase* microphone = named<SelectFieldBase>(*tab, QStringLiteral("Microphone"))[0];
+    QStringList labels;
+    for (int i = 0; i < microphone->optionCount(); ++i) {
+        labels.append(microphone->optionLabel(i));
+    }
+    ASSERT_TRUE(labels.contains(QStringLiteral("Settings-Test-Mic")))
+        << labels.join(u',').toStdString();
+    EXPECT_EQ(labels.front(), QStringLiteral("System default"));
+    microphone->choose(static_cast<int>(labels.indexOf(QStringLiteral("Settings-Test-Mic"))));
+    EXPECT_EQ(stored("inputDeviceUID"),
+              platform::PreferenceValue(QStringLiteral("settings_test_mic")));
+}
+
+// The controls a model row shows, by the names a screen reader reads.
+QStringList rowControls(const ModelsTab& tab, const char* id) {
+    const QWidget* row = tab.findChild<QWidget*>(QString::fromLatin1(id));
+    return row ? texts(*row) : QStringList();
+}
+
+TEST(ModelsTab, EachStatusShowsItsControls) {
+    ModelManager& models = ModelManager::shared();
+    AppSettings::shared().setSelectedModelId(QStringLiteral("small"));
+    const std::unique_ptr<ModelsTab> tab(new ModelsTab(models, AppSettings::shared()));
+    tab->show();
+    struct Case {
+        ModelStatus status;
+        const char* id;
+        QStringList shown;
+        QStringList absent;
+    };
+    const QList<Case> cases{
+        {ModelStatus::notDownloaded(), "small", {"Download"}, {"In use", "Delete"}},
+        {ModelStatus::downloading({0.4, 488}), "small", {"Cancel"}, {"Download"}},
+        {ModelStatus::preparing(), "small", {"Setting up…"}, {"Cancel"}},
+        {ModelStatus::ready(), "small", {"In use"}, {"Delete", "Use"}},
+        {ModelStatus::ready(), "large-v3", {"Delete", "Use"}, {"In use"}},
+        {ModelStatus::failed(DownloadFailure::noSpace(700, 12)),
+         "small",
+         {"Not enough space", "Retry"},
+         {"Paused"}},
+        {ModelStatus::failed(DownloadFailure::network(0.3)), "small", {"Paused", "Resume"}, {}},
+        {ModelStatus::failed(DownloadFailure::other(QStringLiteral("The file is damaged"))),
+         "small",
+         {"The file is damaged", "Retry"},
+         {"Paused", "Resume"}},
+    };
+    for (const Case& c : cases) {
+        ModelStatuses statuses;
+        statuses.insert(QString::fromLatin1(c.id), c.status);
+        models.setStatuses(statuses);
+        const QStringList shown = rowControls(*tab, c.id);
+        for (const QString& name : c.shown) {
+            EXPECT_TRUE(shown.contains(name)) << c.id << ": no " << name.toStdString() << " in "
+                                              << shown.join(u',').toStdString();
+        }
+        for (const QString& name : c.absent) {
+            EXPECT_FALSE(shown.contains(name)) << c.id << ": " << name.toStdString();
+        }
+        EXPECT_TRUE(rowControls(*tab, "turbo-compact").contains(QStringLiteral("Download")));
+    }
+
+    // "Use" selects the row's model; the row turns "In use" and the old one offers "Use".
+    ModelStatuses bothReady;
+    bothReady.insert(QStringLiteral("small"), ModelStatus::ready());
+    bothReady.insert(QStringLiteral("large-v3"), ModelStatus::ready());
+    models.setStatuses(bothReady);
+    QAbstractButton* use =
+        buttons(*tab->findChild<QWidget*>(QStringLiteral("large-v3")), QStringLiteral("Use"))
+            .value(0);
+    ASSERT_NE(use, nullptr);
+    use->click();
+    EXPECT_EQ(stored("selectedModelId"), platform::PreferenceValue(QStringLiteral("large-v3")));
+    EXPECT_TRUE(rowControls(*tab, "large-v3").contains(QStringLiteral("In use")));
+    EXPECT_TRUE(rowControls(*tab, "small").contains(QStringLiteral("Use")));
+    EXPECT_FALSE(rowControls(*tab, "small").contains(QStringLiteral("In use")));
+}
+
+TEST(ModelsTab, MeasuresTheDiskWhenShownAndAfterADeletion) {
+    ModelManager& models = ModelManager::shared();
+    const ModelDefinition small = *ModelDefinition::find(QStringLiteral("small"));
+    const QString folder = models.variantFolder(small);
+    QDir().mkpath(folder);
+    QFile model(folder + "/" + ModelManager::modelFileName(small));
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(QByteArray(3'000'000, 'x'));
+    model.close();
+    models.refreshStatuses();
+    ASSERT_TRUE(models.status(QStringLiteral("small")).is(ModelStatus::Case::ready));
+    AppSettings::shared().setSelectedModelId(QStringLiteral("turbo-compact"));
+
+    const std::unique_ptr<ModelsTab> tab(new ModelsTab(models, AppSettings::shared()));
+    ASSERT_TRUE(waitUntil([&] { return tab->diskUsageShown().has_value(); }));
+    EXPECT_GE(*tab->diskUsageShown(), 3.0);
+    EXPECT_TRUE(texts(*tab).contains(QStringLiteral("Models take 3 MB on disk")))
+        << texts(*tab).join(u',').toStdString();
+
+    // Progress reports leave the figure alone.
+    const std::optional<double> before = tab->diskUsageShown();
+    buttons(*tab->findChild<QWidget*>(QStringLiteral("small")), QStringLiteral("Delete"))
+        .value(0)
+        ->click();
+    ASSERT_TRUE(waitUntil([&] { return !QDir(folder).exists(); }));
+    EXPECT_TRUE(waitUntil([&] { return tab->diskUsageShown() < before; }));
+    EXPECT_TRUE(texts(*tab).contains(QStringLiteral("Models take 0 MB on disk")));
+}
+
+TEST(PermissionsTab, FixGoesToTheOnboardingsAccessibilityStep) {
+    AppRouter router;
+    router.setScreen(AppRouter::Screen::settings);
+    router.setTab(SettingsTab::permissions);
+    // The shared X server offers XTest; a missing grant is what this asks about, so the
+    // accessory for every state is built through the row itself.
+    const std::unique_ptr<PermissionsTab> tab(
+        new PermissionsTab(PermissionsManager::shared(), router));
+    const QStringList shown = texts(*tab);
+    EXPECT_TRUE(shown.contains(QStringLiteral("To press Ctrl+V for you in other apps")));
+    if (PermissionsManager::shared().accessibility() != AccessibilityState::granted) {
+        buttons(*tab, QStringLiteral("Fix")).value(0)->click();
+        EXPECT_EQ(router.screen(), AppRouter::Screen::onboarding);
+        EXPECT_EQ(router.step(), OnboardingStep::accessibility);
+        EXPECT_EQ(router.tab(), SettingsTab::permissions);
+    }
+    tab->fixAccessibility();
+    EXPECT_EQ(router.screen(), AppRouter::Screen::onboarding);
+    EXPECT_EQ(router.step(), OnboardingStep::accessibility);
+}
+
+TEST(AboutTab, ShowsTheVersionAndOpensTheSite) {
+    EXPECT_EQ(AboutTab::versionText(QString(), QString()), QStringLiteral("Version 1.0 (1)"));
+    EXPECT_EQ(AboutTab::versionText(QStringLiteral("2.3"), QStringLiteral("45")),
+              QStringLiteral("Version 2.3 (45)"));
+    const UrlRecorder opener({QStringLiteral("https")});
+    const std::unique_ptr<AboutTab> tab(new AboutTab);
+    EXPECT_TRUE(texts(*tab).contains(AboutTab::versionText()));
+    buttons(*tab, QStringLiteral("brisselwand.app")).value(0)->click();
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened.front(), QUrl(QStringLiteral("https://brisselwand.app")));
+}
+
+TEST(SettingsView, TheSidebarSelectsTabsAndRunsSetupAgain) {
+    AppRouter router;
+    router.setScreen(AppRouter::Screen::settings);
+    SettingsView view(router, PermissionsManager::shared());
+    EXPECT_NE(qobject_cast<GeneralTab*>(view.tabContent()), nullptr);
+
+    QAbstractButton* models = view.findChild<QAbstractButton*>(QStringLiteral("models"));
+    ASSERT_NE(models, nullptr);
+    models->click();
+    EXPECT_EQ(router.tab(), SettingsTab::models);
+    EXPECT_NE(qobject_cast<ModelsTab*>(view.tabContent()), nullptr);
+    EXPECT_TRUE(models->isChecked());
+
+    // The tab already shown: no change, the same view.
+    int changes = 0;
+    QObject::connect(&router, &AppRouter::tabChanged, [&changes] { ++changes; });
+    const QWidget* shown = view.tabContent();
+    models->click();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(view.tabContent(), shown);
+    EXPECT_TRUE(models->isChecked());
+
+    view.findChild<QAbstractButton*>(QStringLiteral("about"))->click();
+    EXPECT_TRUE(texts(view).contains(QStringLiteral("Brisselwand")));
+    EXPECT_TRUE(texts(view).contains(QStringLiteral("Local dictation for the Linux desktop.")));
+
+    router.setScreen(AppRouter::Screen::settings);
+    buttons(view, QStringLiteral("Run setup again")).value(0)->click();
+    EXPECT_EQ(router.screen(), AppRouter::Screen::onboarding);
+    EXPECT_EQ(router.step(), OnboardingStep::welcome);
+}
+
+} // namespace
