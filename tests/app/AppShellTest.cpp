@@ -2,16 +2,11 @@
 // buses, with fresh XDG folders, driven through XTest and read through the screen and AT-SPI.
 #include "X11Desktop.h"
 #include "core/AppSettings.h"
-#include "shell/SelfInstall.h"
 #include "support/AppProcess.h"
 #include "support/EventLoopWait.h"
 #include "support/OwnServices.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using testsupport::AppProcess;
@@ -32,31 +27,6 @@ std::optional<X11Desktop::Window> mainWindowOf(const X11Desktop& desktop, qint64
     return std::nullopt;
 }
 
-// The built program, or, when the build lies where the application asks to be installed first
-// (a checkout under /tmp), a copy of it in a place that does not.
-class ProgramOutsideDownloads {
-public:
-    ProgramOutsideDownloads() {
-        const QString downloads =
-            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-        if (!needsInstall(path_, downloads, QDir::homePath())) {
-            return;
-        }
-        folder_.emplace(QStringLiteral("/var/tmp/brisselwand-test-XXXXXX"));
-        const QString copy = folder_->filePath(QStringLiteral("brisselwand"));
-        QFile::copy(path_, copy);
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
-        path_ = copy;
-    }
-
-    const QString& path() const { return path_; }
-
-private:
-    std::optional<QTemporaryDir> folder_;
-    QString path_ = AppProcess::binaryPath();
-};
-
 bool showsMainWindow(const X11Desktop& desktop, qint64 pid) {
     return mainWindowOf(desktop, pid).has_value();
 }
@@ -66,8 +36,7 @@ bool showsMainWindow(const X11Desktop& desktop, qint64 pid) {
 TEST(AppShell, AFirstRunOpensTheWindowAndAStartWhileRunningBringsItBack) {
     RUN_IN_OWN_SERVICES();
     X11Desktop desktop;
-    const ProgramOutsideDownloads program;
-    AppProcess app({}, QProcessEnvironment::systemEnvironment(), program.path());
+    AppProcess app;
     ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
     ASSERT_TRUE(waitUntil([&] { return showsMainWindow(desktop, app.pid()); }));
     // On the welcome step.
@@ -106,8 +75,7 @@ TEST(AppShell, OnceOnboardedOnlyTheTrayShowsUntilTheApplicationIsOpenedAgain) {
     RUN_IN_OWN_SERVICES();
     AppSettings::shared().setOnboardingCompleted(true);
     X11Desktop desktop;
-    const ProgramOutsideDownloads program;
-    AppProcess app({}, QProcessEnvironment::systemEnvironment(), program.path());
+    AppProcess app;
     ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
     testsupport::spinFor(std::chrono::seconds(1));
     EXPECT_FALSE(showsMainWindow(desktop, app.pid()));

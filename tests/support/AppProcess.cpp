@@ -3,6 +3,9 @@
 #include "support/EventLoopWait.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <optional>
 
 namespace testsupport {
 
@@ -28,6 +31,23 @@ AppProcess::~AppProcess() {
 
 QString AppProcess::binaryPath() {
     return QStringLiteral(BRISSELWAND_BINARY_DIR "/Brisselwand/brisselwand");
+}
+
+QString AppProcess::programPath() {
+    static const QString path = [] {
+        const QString built = binaryPath();
+        if (!built.startsWith(QStringLiteral("/tmp/"))) {
+            return built;
+        }
+        // Kept for the life of the test process.
+        static QTemporaryDir folder(QStringLiteral("/var/tmp/brisselwand-test-XXXXXX"));
+        const QString copy = folder.filePath(QStringLiteral("brisselwand"));
+        QFile::copy(built, copy);
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
+        return copy;
+    }();
+    return path;
 }
 
 bool AppProcess::waitUntilRunning(std::chrono::milliseconds timeout) {

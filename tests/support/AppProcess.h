@@ -17,13 +17,16 @@ public:
     // `program`: another copy of the binary, such as one placed in a downloads folder.
     explicit AppProcess(const QStringList& arguments = {},
                         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
-                        const QString& program = binaryPath());
+                        const QString& program = programPath());
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
 
     // The built binary (build/Brisselwand/brisselwand).
     static QString binaryPath();
+    // What the tests start: the built binary, or, when the build lies under /tmp (a checkout
+    // there), a copy outside it, since from /tmp the application asks to be installed first.
+    static QString programPath();
 
     qint64 pid() const { return process_.processId(); }
     AccessibilityTree accessibility() const { return AccessibilityTree(pid()); }
