@@ -95,6 +95,14 @@ public:
         update();
     }
 
+    // As tall as a medium select field, whatever its content.
+    QSize sizeHint() const override {
+        return {QAbstractButton::sizeHint().width(), minimumHeight()};
+    }
+    QSize minimumSizeHint() const override {
+        return {QAbstractButton::minimumSizeHint().width(), minimumHeight()};
+    }
+
 protected:
     bool event(QEvent* event) override {
         switch (event->type()) {
@@ -198,6 +206,8 @@ ShortcutRecorder::ShortcutRecorder(const ShortcutName& name, ChangeCallback onCh
     row->addWidget(clearButton_, 0, Qt::AlignVCenter);
     note_->setText(StringTable::localized("In use by another app"));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // A row whose title wraps lays out by height for width, which would squeeze the field.
+    setMinimumHeight(field_->minimumHeight());
 
     auto* field = static_cast<RecorderField*>(field_);
     field->onKeyPress = [this](QKeyEvent* event) {

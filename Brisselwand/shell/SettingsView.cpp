@@ -91,35 +91,39 @@ public:
         setFixedHeight(rowHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
-        setCheckable(true);
     }
 
     SettingsTab tab() const { return tab_; }
 
+    // The router decides which row is selected; a plain button that is not toggled by clicks.
+    bool isSelected() const { return selected_; }
+    void setSelected(bool selected) {
+        if (selected_ != selected) {
+            selected_ = selected;
+            describe();
+            update();
+        }
+    }
+
     void setDotShown(bool shown) {
         if (dotShown_ != shown) {
             dotShown_ = shown;
-            // Screen readers hear what the dot says.
-            setAccessibleDescription(shown ? StringTable::localized("Needs attention") : QString());
+            describe();
             update();
         }
     }
     bool isDotShown() const { return dotShown_; }
 
 protected:
-    void nextCheckState() override {
-        // The router decides which row is selected.
-    }
-
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(rect());
-        if (isChecked()) {
+        if (selected_) {
             painter.fillPath(ContinuousShape::outline(box, rowCornerRadius),
                              withOpacity(Qt::white, 0.06));
         }
-        const QColor color = isChecked() ? Palette::text() : Palette::textSecondary();
+        const QColor color = selected_ ? Palette::text() : Palette::textSecondary();
         const qreal symbolLeft = rowPadding + (symbolFrame - symbolSize) / 2;
         SymbolIcon::paint(painter,
                           QRectF(symbolLeft, (height() - symbolSize) / 2, symbolSize, symbolSize),
@@ -140,6 +144,19 @@ protected:
 private:
     SettingsTab tab_;
     TabTexts texts_;
+    // Screen readers hear what the highlight and the dot say.
+    void describe() {
+        QStringList words;
+        if (selected_) {
+            words.append(StringTable::localized("Selected"));
+        }
+        if (dotShown_) {
+            words.append(StringTable::localized("Needs attention"));
+        }
+        setAccessibleDescription(words.join(QStringLiteral(", ")));
+    }
+
+    bool selected_ = false;
     bool dotShown_ = false;
 };
 
@@ -221,7 +238,7 @@ SettingsView::SettingsView(AppRouter& router, PermissionsManager& permissions, Q
 
     const auto updateSelection = [this, sidebarRows] {
         for (SidebarRow* row : sidebarRows) {
-            row->setChecked(row->tab() == router_.tab());
+            row->setSelected(row->tab() == router_.tab());
         }
     };
     const auto updateDot = [sidebarRows, &permissions] {

@@ -331,7 +331,7 @@ TEST(SettingsView, TheSidebarSelectsTabsAndRunsSetupAgain) {
     models->click();
     EXPECT_EQ(router.tab(), SettingsTab::models);
     EXPECT_NE(qobject_cast<ModelsTab*>(view.tabContent()), nullptr);
-    EXPECT_TRUE(models->isChecked());
+    EXPECT_EQ(models->accessibleDescription(), QStringLiteral("Selected"));
 
     // The tab already shown: no change, the same view.
     int changes = 0;
@@ -340,7 +340,7 @@ TEST(SettingsView, TheSidebarSelectsTabsAndRunsSetupAgain) {
     models->click();
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(view.tabContent(), shown);
-    EXPECT_TRUE(models->isChecked());
+    EXPECT_EQ(models->accessibleDescription(), QStringLiteral("Selected"));
 
     view.findChild<QAbstractButton*>(QStringLiteral("about"))->click();
     EXPECT_TRUE(texts(view).contains(QStringLiteral("Brisselwand")));

@@ -1,0 +1,85 @@
+// The settings screen in the application binary itself, opened as a user opens it (starting the
+// application again once onboarding is done), walked through AT-SPI and seen in screenshots.
+#include "ProgramOutsideDownloads.h"
+#include "core/AppSettings.h"
+#include "support/AppProcess.h"
+#include "support/EventLoopWait.h"
+#include "support/OwnServices.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::AccessibilityTree;
+using testsupport::AccessibleNode;
+using testsupport::AppProcess;
+
+namespace {
+
+const QString button = QStringLiteral("push button");
+const QString label = QStringLiteral("label");
+const QString tabRow = button;
+
+// Every control and text showing has a name.
+void expectEverythingNamed(const AccessibilityTree& tree, const char* where) {
+    const QList<AccessibleNode> nodes = tree.snapshot();
+    for (const AccessibleNode& node : nodes) {
+        if (node.has(QStringLiteral("showing")) && (node.role == button || node.role == label ||
+                                                    node.role == QStringLiteral("check box"))) {
+            EXPECT_FALSE(node.name.isEmpty())
+                << where << ": a " << node.role.toStdString() << " without a name\n"
+                << AccessibilityTree::describe(nodes).toStdString();
+        }
+    }
+}
+
+void expectShowing(const AccessibilityTree& tree, const QString& role, const QString& name) {
+    EXPECT_TRUE(tree.waitForShowing(role, name).has_value())
+        << "no " << role.toStdString() << " \"" << name.toStdString() << "\"\n"
+        << AccessibilityTree::describe(tree.snapshot()).toStdString();
+}
+
+TEST(SettingsScreen, OpensOnGeneralAndEveryTabShowsItsControls) {
+    RUN_IN_OWN_SERVICES();
+    AppSettings::shared().setOnboardingCompleted(true);
+    const ProgramOutsideDownloads program;
+    AppProcess app({}, QProcessEnvironment::systemEnvironment(), program.path());
+    ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
+    AppProcess again;
+    EXPECT_EQ(again.waitForExit(), 0) << again.output().toStdString();
+    const AccessibilityTree tree = app.accessibility();
+
+    // General: the recorder with the default shortcut, the selects and the switches.
+    expectShowing(tree, label,
+                  QStringLiteral("How you start dictation and what happens to the text."));
+    expectShowing(tree, button, QStringLiteral("Ctrl+Shift+Space"));
+    expectShowing(tree, button, QStringLiteral("Clear shortcut"));
+    expectShowing(tree, button, QStringLiteral("Hold to talk"));
+    expectShowing(tree, QStringLiteral("check box"), QStringLiteral("Open at login"));
+    expectShowing(tree, label, QStringLiteral("0 dictations stored"));
+    expectEverythingNamed(tree, "General");
+    testsupport::saveScreenshot(QStringLiteral("settings-general"));
+
+    ASSERT_TRUE(tree.press(tabRow, QStringLiteral("Models")))
+        << AccessibilityTree::describe(tree.snapshot()).toStdString();
+    expectShowing(tree, label, QStringLiteral("Turbo Compact"));
+    expectShowing(tree, button, QStringLiteral("Show in Files"));
+    expectShowing(tree, label, QStringLiteral("Models take 0 MB on disk"));
+    expectEverythingNamed(tree, "Models");
+    testsupport::saveScreenshot(QStringLiteral("settings-models"));
+
+    ASSERT_TRUE(tree.press(tabRow, QStringLiteral("Permissions")));
+    expectShowing(tree, label, QStringLiteral("To press Ctrl+V for you in other apps"));
+    expectEverythingNamed(tree, "Permissions");
+    testsupport::saveScreenshot(QStringLiteral("settings-permissions"));
+
+    ASSERT_TRUE(tree.press(tabRow, QStringLiteral("About")));
+    expectShowing(tree, button, QStringLiteral("brisselwand.app"));
+    expectShowing(tree, label, QStringLiteral("Local dictation for the Linux desktop."));
+    expectEverythingNamed(tree, "About");
+    testsupport::saveScreenshot(QStringLiteral("settings-about"));
+
+    // Back to the onboarding's first step; nothing is reset.
+    ASSERT_TRUE(tree.press(button, QStringLiteral("Run setup again")));
+    expectShowing(tree, button, QStringLiteral("Get started"));
+}
+
+} // namespace
