@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <system_error>
@@ -43,6 +44,14 @@ constexpr std::size_t hparam(int index) {
 }
 constexpr std::size_t filtersEnd = 4 + 11 * 4 + 8 + 128 * 201 * 4;
 
+// The bytes of a fixture model. A missing or cut fixture fails the test here, before a damage
+// writes at offsets the bytes do not have.
+void readFixture(const std::filesystem::path& path, Bytes& bytes) {
+    bytes = readFile(path);
+    ASSERT_GT(bytes.size(), filtersEnd + 1000)
+        << "The fixture " << path << " is missing or too short to damage.";
+}
+
 struct Damage {
     std::string name;
     std::function<void(Bytes&)> apply;
@@ -77,8 +86,18 @@ TEST(ModelLoader, MissingFileIsASystemError) {
     EXPECT_THROW(speech::Engine::open(modelsDir / "no-such-model.bin"), std::system_error);
 }
 
+TEST(ModelLoader, DamageTableFailsWithAMessageWhenItsFixtureIsMissing) {
+    EXPECT_FATAL_FAILURE(
+        {
+            Bytes bytes;
+            readFixture(modelsDir / "no-such-model.bin", bytes);
+        },
+        "is missing or too short");
+}
+
 TEST_P(ModelLoaderDamage, IsRejectedWithAClearMessage) {
-    Bytes bytes = readFile(modelsDir / "m-v3-q5_0.bin");
+    Bytes bytes;
+    ASSERT_NO_FATAL_FAILURE(readFixture(modelsDir / "m-v3-q5_0.bin", bytes));
     GetParam().apply(bytes);
     const auto path = writeTemp(bytes, GetParam().name);
     try {
