@@ -56,21 +56,25 @@ ListRow::ListRow(std::optional<QString> number, const QString& title, std::optio
         line->addWidget(numberLabel, 0, Qt::AlignVCenter);
     }
 
-    auto* texts = new QVBoxLayout;
+    // Title and detail are one block without spacing, centred in a row taller than they are:
+    // the block keeps the height its lines need.
+    auto* textColumn = new QWidget(content);
+    auto* texts = new QVBoxLayout(textColumn);
+    texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(0);
-    m_title =
-        makeLabel(title, Geist::font(Geist::Face::medium, titleFontSize), Palette::text(), content);
+    m_title = makeLabel(title, Geist::font(Geist::Face::medium, titleFontSize), Palette::text(),
+                        textColumn);
     m_title->setWordWrap(true);
     texts->addWidget(m_title);
     if (detail) {
         m_detail = makeLabel(*detail, Geist::font(Geist::Face::regular, detailFontSize),
-                             Palette::textSecondary(), content);
+                             Palette::textSecondary(), textColumn);
         m_detail->setWordWrap(true);
         texts->addWidget(m_detail);
     }
     // The texts take the width first; the accessories keep their natural size at the end. The
     // flexible gap between them never closes below its own spacing on both sides.
-    line->addLayout(texts, 1);
+    line->addWidget(textColumn, 1, Qt::AlignVCenter);
     if (!accessories.isEmpty()) {
         line->addSpacing(itemSpacing);
     }

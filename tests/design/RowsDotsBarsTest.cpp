@@ -77,6 +77,52 @@ TEST(ListRow, KeepsItsMinimumHeightAndDropsAbsentColumns) {
     accessory.setParent(nullptr);
 }
 
+// Inside the ink of image below row top (the text, brighter than the background), the longest
+// run of rows without any; -1 when there is no ink.
+int longestGapInInk(const QImage& image, int top) {
+    const int background = Palette::background().lightness();
+    int longest = -1;
+    int lastInk = -1;
+    for (int y = top; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x) {
+            ink = image.pixelColor(x, y).lightness() > background + 40;
+        }
+        if (ink) {
+            longest = std::max(longest, lastInk < 0 ? 0 : y - lastInk - 1);
+            lastInk = y;
+        }
+    }
+    return longest;
+}
+
+// In a row taller than its texts, title and detail stay together, centred in the content block.
+TEST(ListRow, TitleAndDetailStayOneCentredBlockInATallRow) {
+    QWidget accessory;
+    accessory.setFixedSize(40, 90);
+    ListRow row(std::nullopt, QStringLiteral("Large v3 Turbo"), QStringLiteral("1.6 GB, fastest"),
+                140, {&accessory});
+    row.resize(400, row.sizeHint().height());
+    row.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(row.height(), 140);
+    QLabel* title = row.titleLabel();
+    QLabel* detail = row.detailLabel();
+    EXPECT_EQ(title->height(), title->heightForWidth(title->width()));
+    EXPECT_EQ(detail->height(), detail->heightForWidth(detail->width()));
+    EXPECT_EQ(title->y() + title->height(), detail->y());
+    const int blockMiddle =
+        (title->mapTo(&row, QPoint()).y() + detail->mapTo(&row, QPoint(0, detail->height())).y()) /
+        2;
+    EXPECT_NEAR(blockMiddle, 1 + 139 / 2, 1);
+
+    // Below the hairline, the two lines' ink is separated by little more than a line's spacing.
+    const int gap = longestGapInInk(renderOver(row, Palette::background()), 2);
+    EXPECT_GE(gap, 0);
+    EXPECT_LT(gap, title->height() / 2);
+    accessory.setParent(nullptr);
+}
+
 TEST(ListRow, ALongTitleWrapsAndTheRowGrows) {
     QWidget list;
     auto* layout = new QVBoxLayout(&list);
