@@ -28,7 +28,12 @@ QFont DisplayTitle::lineFont(qreal fontSize) {
 
 qreal DisplayTitle::naturalWidth(qreal fontSize) const {
     const QFontMetricsF metrics(lineFont(fontSize));
-    return std::max(metrics.horizontalAdvance(m_line1), metrics.horizontalAdvance(m_line2));
+    // The tighter letter spacing pulls the advance in behind the last letter, whose ink still
+    // reaches further: a line needs whichever is wider.
+    const auto lineWidth = [&metrics](const QString& line) {
+        return std::max(metrics.horizontalAdvance(line), metrics.boundingRect(line).right());
+    };
+    return std::max(lineWidth(m_line1), lineWidth(m_line2));
 }
 
 qreal DisplayTitle::fontSizeForWidth(qreal width) const {
@@ -50,6 +55,11 @@ int DisplayTitle::preferredTextWidth() const {
 
 int DisplayTitle::heightForWidth(int width) const {
     return heightAt(fontSizeForWidth(width));
+}
+
+QSize DisplayTitle::minimumSizeHint() const {
+    return {static_cast<int>(std::ceil(naturalWidth(m_size * candidateScales.back()))),
+            WidthBoundText::minimumSizeHint().height()};
 }
 
 void DisplayTitle::paintEvent(QPaintEvent*) {

@@ -22,6 +22,8 @@ public:
     qreal naturalWidth(qreal fontSize) const;
 
     int heightForWidth(int width) const override;
+    // As wide as the smallest size needs: a layout short of room never cuts the title.
+    QSize minimumSizeHint() const override;
 
 protected:
     int preferredTextWidth() const override;

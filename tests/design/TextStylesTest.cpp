@@ -2,6 +2,7 @@
 #include "design/BodyText.h"
 #include "design/DisplayTitle.h"
 #include "design/Eyebrow.h"
+#include "design/Geist.h"
 #include "design/Palette.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,36 @@ TEST(DisplayTitle, PicksTheFirstCandidateSizeThatFits) {
     }
     EXPECT_DOUBLE_EQ(title.fontSizeForWidth(10), 24.0);
     EXPECT_LT(title.heightForWidth(100), title.heightForWidth(1000));
+}
+
+// Where even the smallest size does not fit, the title keeps that size whole: the layout cannot
+// make it narrower than its letters reach, and every letter is drawn to its end.
+TEST(DisplayTitle, SmallestSizeIsNeverCutInANarrowLayout) {
+    const QString line1 = QStringLiteral("Dictate anywhere.");
+    const QString line2 = QStringLiteral("Right where you type.");
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* title = new DisplayTitle(line1, line2, 40);
+    column->addWidget(title);
+    page.resize(120, 200);
+    column->activate();
+    EXPECT_DOUBLE_EQ(title->fontSizeForWidth(title->width()), 24.0);
+    const QFontMetricsF metrics(Geist::font(Geist::Face::light, 24, -0.03 * 24));
+    const qreal inkRight = std::max(metrics.tightBoundingRect(line1).right(),
+                                    metrics.tightBoundingRect(line2).right());
+    EXPECT_GE(title->width(), inkRight);
+
+    const QImage image = renderOver(*title, Palette::background());
+    const int background = Palette::background().lightness();
+    int inkEnd = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y).lightness() > background + 20) {
+                inkEnd = x;
+            }
+        }
+    }
+    EXPECT_GE(inkEnd, static_cast<int>(inkRight) - 1) << "the last letters are missing";
 }
 
 TEST(BodyText, SpacesLinesBeyondTheFontsLineHeight) {

@@ -187,7 +187,8 @@ GalleryPage::GalleryPage(QWidget* parent) : DeepBackground({0.3, 0.0}, parent) {
     for (const int width : {420, 300, 230, 150}) {
         auto* title = new DisplayTitle(QStringLiteral("Dictate anywhere."),
                                        QStringLiteral("Right where you type."), 40);
-        title->setFixedWidth(width);
+        // Offered less than its smallest size needs, the title keeps that size and overflows.
+        title->setFixedWidth(std::max(width, title->minimumSizeHint().width()));
         const qreal size = title->fontSizeForWidth(width);
         text->add(specimen(
             title, QStringLiteral("DisplayTitle 40 in %1 px → %2").arg(width).arg(size, 0, 'g', 3),
