@@ -3,6 +3,7 @@
 #include "resources/StringTable.h"
 
 #include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QCoroThread>
 #include <QDir>
 #include <QFile>
@@ -167,6 +168,24 @@ private:
     QObject m_receiver;
 };
 
+// Marks a fetch as running for as long as its coroutine does. The end is announced from the
+// event loop, so that a fetch waiting for it never resumes inside this one's unwinding.
+class ModelFetcher::FetchingScope {
+public:
+    explicit FetchingScope(ModelFetcher& fetcher) : m_fetcher(fetcher) {
+        m_fetcher.m_fetching = true;
+    }
+    ~FetchingScope() {
+        m_fetcher.m_fetching = false;
+        QMetaObject::invokeMethod(&m_fetcher, &ModelFetcher::fetchEnded, Qt::QueuedConnection);
+    }
+    FetchingScope(const FetchingScope&) = delete;
+    FetchingScope& operator=(const FetchingScope&) = delete;
+
+private:
+    ModelFetcher& m_fetcher;
+};
+
 ModelFetcher::ModelFetcher(QString repository, QString fileName, QString folder, FileCheck check,
                            QObject* parent)
     : QObject(parent)
@@ -195,7 +214,15 @@ QString ModelFetcher::partialFile() const {
     return modelFile() + QStringLiteral(".part");
 }
 
-QCoro::Task<> ModelFetcher::fetch(ProgressHandler progress) {
+QCoro::Task<> ModelFetcher::fetch(ProgressHandler progress, std::shared_ptr<ModelFetcher> earlier) {
+    const FetchingScope running(*this);
+    while (earlier && earlier->isFetching()) {
+        co_await qCoro(earlier.get(), &ModelFetcher::fetchEnded);
+    }
+    earlier.reset();
+    if (m_cancelled) {
+        throw ModelFetchCancelled();
+    }
     const QUrl url(endpoint().toString() + QLatin1Char('/') + m_repository +
                    QStringLiteral("/resolve/main/") + m_fileName);
     if (!url.isValid() || !isSafeSource(url)) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 class QNetworkAccessManager;
@@ -58,14 +59,25 @@ public:
 
     // Downloads the file; progress reports the completed fraction. Throws ModelFetchCancelled
     // after cancel() and ModelFetchError on failure. One fetch per fetcher.
-    QCoro::Task<> fetch(ProgressHandler progress);
+    //
+    // `earlier` is the fetch of the same file that this one replaces. While it runs (it may still
+    // be checking the finished file on its worker thread), this fetch waits and leaves the file
+    // alone: the two never share the partial file.
+    QCoro::Task<> fetch(ProgressHandler progress, std::shared_ptr<ModelFetcher> earlier = {});
+    // From the start of fetch() until it returns or throws.
+    bool isFetching() const { return m_fetching; }
 
     // Stops the transfer at once; the partial file stays for a later fetch.
     void cancel();
     bool isCancelled() const { return m_cancelled; }
 
+signals:
+    // fetch() has ended, whichever way; delivered from the event loop, after it returned.
+    void fetchEnded();
+
 private:
     class Transfer;
+    class FetchingScope;
 
     // Checks the finished partial file off the main thread; a bad file is removed.
     QCoro::Task<> checkFile();
@@ -77,4 +89,5 @@ private:
     QNetworkAccessManager* m_network;
     QPointer<QNetworkReply> m_reply;
     bool m_cancelled = false;
+    bool m_fetching = false;
 };

@@ -188,7 +188,10 @@ void ModelManager::download(const QString& id) {
                          variantFolder(*model), &WhisperSpeechEngine::checkModelFile),
         [](ModelFetcher* stale) { stale->deleteLater(); });
     m_downloadTasks.insert(id, fetcher);
-    downloadTask(*model, generation, fetcher);
+    // A replaced fetch may still be checking the finished file; the new one waits for it.
+    std::shared_ptr<ModelFetcher> earlier = m_latestFetchers.value(id).lock();
+    m_latestFetchers.insert(id, fetcher);
+    downloadTask(*model, generation, fetcher, std::move(earlier));
 }
 
 bool ModelManager::isCurrent(const QString& id, qint64 generation) const {
@@ -197,15 +200,18 @@ bool ModelManager::isCurrent(const QString& id, qint64 generation) const {
 }
 
 QCoro::Task<> ModelManager::downloadTask(ModelDefinition model, qint64 generation,
-                                         std::shared_ptr<ModelFetcher> fetcher) {
+                                         std::shared_ptr<ModelFetcher> fetcher,
+                                         std::shared_ptr<ModelFetcher> earlier) {
     const QPointer<ModelManager> self(this);
     m_lastFractions.insert(model.id, 0);
     try {
-        auto fetching = fetcher->fetch([self, model, generation](double fraction) {
-            if (self) {
-                self->reportProgress(model, generation, fraction);
-            }
-        });
+        auto fetching = fetcher->fetch(
+            [self, model, generation](double fraction) {
+                if (self) {
+                    self->reportProgress(model, generation, fraction);
+                }
+            },
+            std::move(earlier));
         co_await fetching;
         if (!self || fetcher->isCancelled() || !isCurrent(model.id, generation)) {
             co_return;

@@ -87,8 +87,10 @@ private:
     // A download reports only while its generation is the model's current one: a cancelled or
     // replaced download can no longer change the status.
     bool isCurrent(const QString& id, qint64 generation) const;
+    // `earlier` is the model's previous fetcher, which the new fetch waits for.
     QCoro::Task<> downloadTask(ModelDefinition model, qint64 generation,
-                               std::shared_ptr<ModelFetcher> fetcher);
+                               std::shared_ptr<ModelFetcher> fetcher,
+                               std::shared_ptr<ModelFetcher> earlier);
     // Takes the engine's progress from any thread and applies it on the main thread.
     void reportProgress(const ModelDefinition& model, qint64 generation, double fraction);
     void failDownload(const ModelDefinition& model, qint64 generation,
@@ -101,6 +103,8 @@ private:
     QString m_legacyRoot;
     ModelStatuses m_statuses;
     QHash<QString, std::shared_ptr<ModelFetcher>> m_downloadTasks;
+    // The model's most recent fetcher, also once cancelled, while its task still holds it.
+    QHash<QString, std::weak_ptr<ModelFetcher>> m_latestFetchers;
     QHash<QString, qint64> m_generations;
     QHash<QString, double> m_lastFractions;
 };

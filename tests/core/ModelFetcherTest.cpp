@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,7 +40,7 @@ protected:
     void TearDown() override { qunsetenv("HF_ENDPOINT"); }
 
     std::unique_ptr<ModelFetcher> fetcher() const {
-        return std::make_unique<ModelFetcher>(repository, fileName, store.filePath("variant"),
+        return std::make_unique<ModelFetcher>(repository, fileName, folder(),
                                               &WhisperSpeechEngine::checkModelFile);
     }
 
@@ -57,6 +60,7 @@ protected:
         return std::nullopt;
     }
 
+    QString folder() const { return store.filePath("variant"); }
     QString modelFile() const { return store.filePath("variant/" + fileName); }
     QString partialFile() const { return modelFile() + ".part"; }
 
@@ -177,6 +181,62 @@ TEST_F(ModelFetcherTest, CancellingAStalledTransferEndsItAtOnce) {
     f->cancel();
     EXPECT_THROW(awaitTask(std::move(fetching)), ModelFetchCancelled);
     EXPECT_GT(QFileInfo(partialFile()).size(), 0);
+}
+
+// A download restarted while the replaced one still checks the finished file on its worker
+// thread: the new fetch waits, so the file under check is neither cut nor rewritten, and the
+// late verdict of the check removes nothing of the new download.
+TEST_F(ModelFetcherTest, ARestartWaitsForTheReplacedFetchStillCheckingItsFile) {
+    std::atomic<bool> checking = false;
+    std::atomic<bool> release = false;
+    std::atomic<bool> changedUnderCheck = false;
+    // The check must not wait for ever should the test stop early.
+    const auto releaseOnExit = qScopeGuard([&] { release = true; });
+    const auto slowRejectingCheck = [&](const QString& file) {
+        const QByteArray before = contents(file);
+        checking = true;
+        while (!release) {
+            QThread::msleep(5);
+        }
+        changedUnderCheck = contents(file) != before;
+        throw std::runtime_error("rejected late");
+    };
+    const auto first =
+        std::make_shared<ModelFetcher>(repository, fileName, folder(), slowRejectingCheck);
+    auto firstFetch = first->fetch([](double) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checking.load(); }));
+
+    first->cancel();
+    const std::shared_ptr<ModelFetcher> second = fetcher();
+    auto secondFetch = second->fetch([](double) {}, first);
+    // Room for a second fetch that did not wait to reach the hub and the file.
+    const qsizetype requests = hub.requests().size();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return hub.requests().size() > requests; }, 1000));
+    EXPECT_TRUE(second->isFetching());
+
+    release = true;
+    EXPECT_ANY_THROW(awaitTask(std::move(firstFetch)));
+    EXPECT_NO_THROW(awaitTask(std::move(secondFetch)));
+    EXPECT_FALSE(changedUnderCheck);
+    EXPECT_EQ(contents(modelFile()), model);
+    EXPECT_FALSE(QFile::exists(partialFile()));
+}
+
+// A fetch that is cancelled while it waits for the one it replaces never reaches the hub.
+TEST_F(ModelFetcherTest, AFetchCancelledWhileWaitingNeverStarts) {
+    hub.setFault(LoopbackHub::Fault::stall);
+    const std::shared_ptr<ModelFetcher> first = fetcher();
+    auto firstFetch = first->fetch([](double) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(partialFile()).size() > 0; }));
+    const std::shared_ptr<ModelFetcher> second = fetcher();
+    auto secondFetch = second->fetch([](double) {}, first);
+    const qsizetype requests = hub.requests().size();
+    second->cancel();
+    first->cancel();
+    EXPECT_THROW(awaitTask(std::move(firstFetch)), ModelFetchCancelled);
+    EXPECT_THROW(awaitTask(std::move(secondFetch)), ModelFetchCancelled);
+    EXPECT_EQ(hub.requests().size(), requests);
+    EXPECT_FALSE(second->isFetching());
 }
 
 } // namespace
