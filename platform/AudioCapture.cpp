@@ -27,7 +27,9 @@ struct SourceDetails {
 } // namespace
 
 struct AudioCapture::State {
-    PulseConnection connection{"Brisselwand"};
+    // Starting the capture, every answer of the server is due by this moment.
+    const PulseConnection::Deadline deadline;
+    PulseConnection connection;
     DataHandler onData;
     ChangeHandler onChange;
     SourceDetails source;
@@ -38,7 +40,9 @@ struct AudioCapture::State {
     bool streaming = false; // the stream reached READY and we have not closed it
     std::atomic<bool> changed = false;
 
-    State() = default;
+    explicit State(PulseConnection::Deadline startDeadline)
+        : deadline(startDeadline)
+        , connection("Brisselwand", startDeadline) {}
     State(const State&) = delete;
     State& operator=(const State&) = delete;
     // Closes the stream and stops the loop before any member a callback could reach goes away.
@@ -88,8 +92,10 @@ std::optional<SourceDetails> AudioCapture::State::sourceNamed(PulseConnection::L
             q->state->connection.signal();
         }
     };
-    connection.await(lock, pa_context_get_source_info_by_name(connection.context(), name.c_str(),
-                                                              callback, &query));
+    connection.await(
+        lock,
+        pa_context_get_source_info_by_name(connection.context(), name.c_str(), callback, &query),
+        deadline);
     return query.found;
 }
 
@@ -105,7 +111,8 @@ std::string AudioCapture::State::currentDefaultSource(PulseConnection::Lock& loc
         }
         q->state->connection.signal();
     };
-    connection.await(lock, pa_context_get_server_info(connection.context(), callback, &query));
+    connection.await(lock, pa_context_get_server_info(connection.context(), callback, &query),
+                     deadline);
     return query.name;
 }
 
@@ -141,12 +148,18 @@ void AudioCapture::State::openStream(PulseConnection::Lock& lock) {
     if (pa_stream_connect_record(stream, source.name.c_str(), &attributes, flags) < 0) {
         throw AudioCaptureError(pa_strerror(pa_context_errno(connection.context())));
     }
-    pa_stream_state_t now;
-    while ((now = pa_stream_get_state(stream)) != PA_STREAM_READY && PA_STREAM_IS_GOOD(now)) {
-        lock.wait();
+    const auto opening = [this] {
+        const pa_stream_state_t now = pa_stream_get_state(stream);
+        return now != PA_STREAM_READY && PA_STREAM_IS_GOOD(now);
+    };
+    while (opening() && lock.wait(deadline)) {
+    }
+    const pa_stream_state_t now = pa_stream_get_state(stream);
+    if (!PA_STREAM_IS_GOOD(now)) {
+        throw AudioCaptureError(pa_strerror(pa_context_errno(connection.context())));
     }
     if (now != PA_STREAM_READY) {
-        throw AudioCaptureError(pa_strerror(pa_context_errno(connection.context())));
+        throw AudioCaptureError("The sound server does not answer.");
     }
     streaming = true;
 }
@@ -193,7 +206,7 @@ AudioCapture::AudioCapture(const QString& sourceName,
                            const std::function<void(const CaptureFormat&)>& prepare,
                            DataHandler onData, ChangeHandler onChange) {
     try {
-        state_ = std::make_unique<State>();
+        state_ = std::make_unique<State>(PulseConnection::deadlineFromNow());
     } catch (const std::runtime_error& error) {
         throw AudioCaptureError(error.what());
     }
@@ -237,12 +250,13 @@ AudioCapture::AudioCapture(const QString& sourceName,
         &s);
     const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE |
                                                           PA_SUBSCRIPTION_MASK_SERVER);
-    s.connection.await(lock, pa_context_subscribe(
-                                 s.connection.context(), mask,
-                                 [](pa_context*, int, void* self) {
-                                     static_cast<State*>(self)->connection.signal();
-                                 },
-                                 &s));
+    s.connection.await(
+        lock,
+        pa_context_subscribe(
+            s.connection.context(), mask,
+            [](pa_context*, int, void* self) { static_cast<State*>(self)->connection.signal(); },
+            &s),
+        s.deadline);
     s.openStream(lock);
 }
 

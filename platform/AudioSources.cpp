@@ -32,11 +32,13 @@ void addSource(pa_context*, const pa_source_info* info, int eol, void* userdata)
 
 QList<AudioSource> audioSources() {
     try {
-        PulseConnection connection("Brisselwand device list");
+        const PulseConnection::Deadline deadline = PulseConnection::deadlineFromNow();
+        PulseConnection connection("Brisselwand device list", deadline);
         Listing listing{&connection, {}};
         PulseConnection::Lock lock(connection);
         if (!connection.await(
-                lock, pa_context_get_source_info_list(connection.context(), addSource, &listing))) {
+                lock, pa_context_get_source_info_list(connection.context(), addSource, &listing),
+                deadline)) {
             return {};
         }
         return listing.sources;

@@ -2,24 +2,42 @@
 
 #include <pulse/error.h>
 #include <pulse/operation.h>
+#include <pulse/rtclock.h>
 #include <pulse/subscribe.h>
 #include <string>
 
 namespace platform {
 
-PulseConnection::Lock::Lock(PulseConnection& connection) : loop_(connection.loop_) {
-    pa_threaded_mainloop_lock(loop_);
+PulseConnection::Lock::Lock(PulseConnection& connection) : connection_(connection) {
+    pa_threaded_mainloop_lock(connection_.loop_);
 }
 
 PulseConnection::Lock::~Lock() {
-    pa_threaded_mainloop_unlock(loop_);
+    pa_threaded_mainloop_unlock(connection_.loop_);
 }
 
-void PulseConnection::Lock::wait() {
-    pa_threaded_mainloop_wait(loop_);
+bool PulseConnection::Lock::wait(Deadline deadline) {
+    using namespace std::chrono;
+    const auto left = duration_cast<microseconds>(deadline - steady_clock::now());
+    if (left.count() <= 0) {
+        return false;
+    }
+    // A timer on the loop wakes us at the deadline, should no callback do so before.
+    pa_time_event* alarm = pa_context_rttime_new(
+        connection_.context_, pa_rtclock_now() + static_cast<pa_usec_t>(left.count()),
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* loop) {
+            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+        },
+        connection_.loop_);
+    pa_threaded_mainloop_wait(connection_.loop_);
+    if (alarm) {
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(connection_.loop_);
+        api->time_free(alarm);
+    }
+    return steady_clock::now() < deadline;
 }
 
-PulseConnection::PulseConnection(const char* clientName) {
+PulseConnection::PulseConnection(const char* clientName, Deadline deadline) {
     loop_ = pa_threaded_mainloop_new();
     if (!loop_) {
         throw std::runtime_error("Could not create the sound server loop.");
@@ -39,13 +57,17 @@ PulseConnection::PulseConnection(const char* clientName) {
     } else {
         running_ = true;
         Lock lock(*this);
-        pa_context_state_t state;
-        while ((state = pa_context_get_state(context_)) != PA_CONTEXT_READY &&
-               PA_CONTEXT_IS_GOOD(state)) {
-            lock.wait();
+        const auto connecting = [this] {
+            const pa_context_state_t state = pa_context_get_state(context_);
+            return state != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state);
+        };
+        while (connecting() && lock.wait(deadline)) {
         }
-        if (state != PA_CONTEXT_READY) {
+        const pa_context_state_t state = pa_context_get_state(context_);
+        if (!PA_CONTEXT_IS_GOOD(state)) {
             failure = pa_strerror(pa_context_errno(context_));
+        } else if (state != PA_CONTEXT_READY) {
+            failure = "The sound server does not answer.";
         }
     }
     if (!failure.empty()) {
@@ -80,13 +102,15 @@ void PulseConnection::stopLoop() {
     running_ = false;
 }
 
-bool PulseConnection::await(Lock& lock, pa_operation* operation) {
+bool PulseConnection::await(Lock& lock, pa_operation* operation, Deadline deadline) {
     if (!operation) {
         return false;
     }
     while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING &&
-           PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
-        lock.wait();
+           PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) && lock.wait(deadline)) {
+    }
+    if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+        pa_operation_cancel(operation);
     }
     const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
     pa_operation_unref(operation);

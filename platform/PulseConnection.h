@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <pulse/context.h>
 #include <pulse/thread-mainloop.h>
 #include <stdexcept>
@@ -8,23 +9,35 @@ namespace platform {
 
 // A connection to the sound server on a threaded main loop of its own. Callbacks run on the
 // loop's thread; code on other threads holds a Lock while it touches the server objects.
+//
+// Every wait for the server ends at a deadline: a server that takes the connection and then
+// never answers must not hold up the caller (often the main thread) for ever.
 class PulseConnection {
 public:
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    // How long a caller waits for the server to answer everything one task needs (connecting,
+    // queries, opening a stream) before it gives the server up as hung.
+    static constexpr std::chrono::milliseconds answerTimeout{2000};
+    static Deadline deadlineFromNow() { return std::chrono::steady_clock::now() + answerTimeout; }
+
     class Lock {
     public:
         explicit Lock(PulseConnection& connection);
         ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
-        // Sleeps until a callback signals the loop (the lock is released meanwhile).
-        void wait();
+        // Sleeps until a callback signals the loop or the deadline comes (the lock is released
+        // meanwhile); false once the deadline has passed.
+        bool wait(Deadline deadline);
 
     private:
-        pa_threaded_mainloop* loop_;
+        PulseConnection& connection_;
     };
 
-    // Connects without starting a server. Throws std::runtime_error with the server's reason.
-    explicit PulseConnection(const char* clientName);
+    // Connects without starting a server. Throws std::runtime_error with the server's reason,
+    // or when the server has not let us in by the deadline.
+    PulseConnection(const char* clientName, Deadline deadline);
     ~PulseConnection();
     PulseConnection(const PulseConnection&) = delete;
     PulseConnection& operator=(const PulseConnection&) = delete;
@@ -36,8 +49,9 @@ public:
     void stopLoop();
 
     // Runs an operation to its end while the caller holds the lock; false when it could not
-    // start or the connection failed meanwhile.
-    bool await(Lock& lock, pa_operation* operation);
+    // start, the connection failed meanwhile, or the server had not finished it by the deadline
+    // (it is then cancelled: its callback no longer runs).
+    bool await(Lock& lock, pa_operation* operation, Deadline deadline);
 
 private:
     pa_threaded_mainloop* loop_ = nullptr;

@@ -5,10 +5,31 @@
 #include "platform/AccessibilityTrust.h"
 #include "platform/MicrophoneAccess.h"
 
+#include <QPromise>
+#include <QThreadPool>
+#include <memory>
+
+namespace {
+
+MicrophoneState askSoundServer() {
+    return platform::microphoneAuthorization() == platform::MicrophoneAuthorization::granted
+               ? MicrophoneState::granted
+               : MicrophoneState::denied;
+}
+
+} // namespace
+
 PermissionsManager::PermissionsManager(AppSettings& settings,
                                        std::chrono::milliseconds pollInterval)
     : m_settings(settings) {
-    refresh();
+    // Start-up waits for this one answer (bounded): nobody may read a state that was never
+    // polled.
+    setMicrophone(askSoundServer());
+    refreshAccessibility();
+    connect(&m_microphoneProbe, &QFutureWatcher<MicrophoneState>::finished, this, [this] {
+        m_probing = false;
+        setMicrophone(m_microphoneProbe.result());
+    });
     m_timer.setInterval(pollInterval);
     connect(&m_timer, &QTimer::timeout, this, &PermissionsManager::refresh);
     m_timer.start();
@@ -20,15 +41,33 @@ PermissionsManager& PermissionsManager::shared() {
 }
 
 void PermissionsManager::refresh() {
-    const MicrophoneState microphone =
-        platform::microphoneAuthorization() == platform::MicrophoneAuthorization::granted
-            ? MicrophoneState::granted
-            : MicrophoneState::denied;
+    probeMicrophone();
+    refreshAccessibility();
+}
+
+void PermissionsManager::probeMicrophone() {
+    if (m_probing) {
+        return;
+    }
+    m_probing = true;
+    // The promise is shared with the worker: it outlives this object if need be.
+    const auto answer = std::make_shared<QPromise<MicrophoneState>>();
+    m_microphoneProbe.setFuture(answer->future());
+    QThreadPool::globalInstance()->start([answer] {
+        answer->start();
+        answer->addResult(askSoundServer());
+        answer->finish();
+    });
+}
+
+void PermissionsManager::setMicrophone(MicrophoneState microphone) {
     if (microphone != m_microphone) {
         m_microphone = microphone;
         emit microphoneChanged();
     }
+}
 
+void PermissionsManager::refreshAccessibility() {
     AccessibilityState accessibility = AccessibilityState::missing;
     if (platform::isAccessibilityTrusted()) {
         if (!m_settings.accessibilityEverGranted()) {

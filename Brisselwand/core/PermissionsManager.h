@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -25,7 +26,8 @@ class PermissionsManager : public QObject {
 public:
     static constexpr std::chrono::milliseconds defaultPollInterval{1500};
 
-    // Polls once at once, then every `pollInterval` until the object goes.
+    // Reads both permissions at once, so that they are real before anybody looks, then polls
+    // every `pollInterval` until the object goes.
     explicit PermissionsManager(AppSettings& settings,
                                 std::chrono::milliseconds pollInterval = defaultPollInterval);
 
@@ -37,8 +39,10 @@ public:
     // Whether trust was asked for during this run.
     bool accessibilityPromptShown() const { return m_accessibilityPromptShown; }
 
-    // Reads both permissions now; each state notifies only when it changes. The first time the
-    // application is trusted, that is remembered in the settings.
+    // Polls both permissions now; each state notifies only when it changes. The first time the
+    // application is trusted, that is remembered in the settings. The sound server is asked on
+    // a worker thread, so that one which is slow or hung never stalls the interface: the
+    // microphone state follows when it has answered (or not, within half a second).
     void refresh();
 
     // While trust is missing, the first request of a run is recorded as the prompt (X11 has no
@@ -51,9 +55,16 @@ signals:
     void accessibilityPromptShownChanged();
 
 private:
+    void refreshAccessibility();
+    void probeMicrophone();
+    void setMicrophone(MicrophoneState microphone);
+
     AppSettings& m_settings;
     MicrophoneState m_microphone = MicrophoneState::notDetermined;
     AccessibilityState m_accessibility = AccessibilityState::missing;
     bool m_accessibilityPromptShown = false;
     QTimer m_timer;
+    // The sound server probe under way, if any; a poll while it runs adds no second one.
+    QFutureWatcher<MicrophoneState> m_microphoneProbe;
+    bool m_probing = false;
 };

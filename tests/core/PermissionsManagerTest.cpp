@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "support/PrivateXServer.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SilentSoundServer.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -88,6 +89,23 @@ TEST_F(PermissionsManagerTest, ChangeIsSeenWithinOnePoll) {
     // One poll interval plus generous slack for a loaded machine.
     EXPECT_TRUE(changed.wait(10000));
     EXPECT_EQ(manager.microphone(), MicrophoneState::granted);
+}
+
+// A poll never waits for the sound server on the main thread: with a server that takes the
+// connection and never answers, refresh returns at once and the state follows later.
+TEST_F(PermissionsManagerTest, AHungSoundServerDoesNotHoldUpThePoll) {
+    PermissionsManager manager(settings, manualPolling);
+    ASSERT_EQ(manager.microphone(), MicrophoneState::granted);
+    const SilentSoundServer hung;
+    ASSERT_TRUE(hung.isListening());
+    QSignalSpy changed(&manager, &PermissionsManager::microphoneChanged);
+
+    manager.refresh();
+    manager.refresh();
+    EXPECT_EQ(manager.microphone(), MicrophoneState::granted) << "the poll waited for the server";
+    EXPECT_TRUE(changed.wait(10000));
+    EXPECT_EQ(manager.microphone(), MicrophoneState::denied);
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(PermissionsManagerTest, FirstRequestWhileMissingIsThePromptLaterOnesOpenSettings) {

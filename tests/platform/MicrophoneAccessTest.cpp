@@ -1,8 +1,8 @@
 #include "platform/MicrophoneAccess.h"
 
 #include "support/ScopedEnvironment.h"
+#include "support/SilentSoundServer.h"
 
-#include <QLocalServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -23,11 +23,8 @@ TEST(MicrophoneAccess, DeniedWhenNothingListens) {
 }
 
 TEST(MicrophoneAccess, DeniedWhenTheServerTakesTheConnectionButNeverAnswers) {
-    const QTemporaryDir dir;
-    QLocalServer silent;
-    silent.setSocketOptions(QLocalServer::UserAccessOption);
-    ASSERT_TRUE(silent.listen(dir.filePath(QStringLiteral("native"))));
-    const ScopedEnvironment server("PULSE_SERVER", ("unix:" + silent.fullServerName()).toUtf8());
+    const SilentSoundServer silent;
+    ASSERT_TRUE(silent.isListening());
     // Without the timeout this would wait for the server for ever.
     EXPECT_EQ(platform::microphoneAuthorization(std::chrono::milliseconds(200)),
               MicrophoneAuthorization::denied);
