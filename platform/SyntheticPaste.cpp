@@ -3,10 +3,14 @@
 #include "platform/KeyMonitor.h"
 #include "platform/X11Display.h"
 
+#include <QByteArray>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -47,6 +51,86 @@ std::vector<unsigned> heldModifierKeys(Display* display) {
     return held;
 }
 
+// Terminal emulators take Ctrl+V as a literal key (the text would be lost for a ^V) and paste
+// on Ctrl+Shift+V. They are known by the instance or class name of their windows' WM_CLASS.
+constexpr std::string_view terminalClasses[] = {
+    "alacritty",
+    "blackbox",
+    "com.gexperts.tilix",
+    "com.mitchellh.ghostty",
+    "com.raggesilver.blackbox",
+    "contour",
+    "cool-retro-term",
+    "deepin-terminal",
+    "foot",
+    "footclient",
+    "ghostty",
+    "gnome-terminal",
+    "gnome-terminal-server",
+    "guake",
+    "io.elementary.terminal",
+    "kgx",
+    "kitty",
+    "konsole",
+    "lxterminal",
+    "mate-terminal",
+    "org.gnome.console",
+    "org.gnome.ptyxis",
+    "org.kde.konsole",
+    "org.wezfurlong.wezterm",
+    "ptyxis",
+    "qterminal",
+    "sakura",
+    "terminator",
+    "terminology",
+    "tilda",
+    "tilix",
+    "urxvt",
+    "wezterm",
+    "xfce4-terminal",
+};
+
+bool namesTerminal(const char* name) {
+    if (!name) {
+        return false;
+    }
+    const QByteArray lower = QByteArray(name).toLower();
+    return std::ranges::find(
+               terminalClasses,
+               std::string_view(lower.constData(), static_cast<std::size_t>(lower.size()))) !=
+           std::end(terminalClasses);
+}
+
+// Whether the window with the keyboard focus belongs to a terminal emulator. The focus may rest
+// on a window inside the application's top-level one, so the search climbs to the root.
+bool focusIsTerminal(Display* display) {
+    Window window = None;
+    int revert = 0;
+    XGetInputFocus(display, &window, &revert);
+    const Window root = DefaultRootWindow(display);
+    while (window != None && window != PointerRoot && window != root) {
+        XClassHint hint{nullptr, nullptr};
+        if (XGetClassHint(display, window, &hint) != 0) {
+            const bool terminal = namesTerminal(hint.res_name) || namesTerminal(hint.res_class);
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+            return terminal;
+        }
+        Window treeRoot = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &treeRoot, &parent, &children, &count) == 0) {
+            return false;
+        }
+        if (children) {
+            XFree(children);
+        }
+        window = parent;
+    }
+    return false;
+}
+
 } // namespace
 
 bool postPaste() {
@@ -55,19 +139,28 @@ bool postPaste() {
         return false;
     }
     const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
     const KeyCode v = XKeysymToKeycode(display, XK_v);
     if (control == 0 || v == 0) {
         return false;
+    }
+    std::vector<unsigned> modifiers{control};
+    if (shift != 0 && focusIsTerminal(display)) {
+        modifiers.push_back(shift);
     }
     const std::vector<unsigned> held = heldModifierKeys(display);
     std::vector<SyntheticKey> sequence;
     for (const unsigned keycode : held) {
         sequence.push_back({keycode, false});
     }
-    sequence.push_back({control, true});
+    for (const unsigned keycode : modifiers) {
+        sequence.push_back({keycode, true});
+    }
     sequence.push_back({v, true});
     sequence.push_back({v, false});
-    sequence.push_back({control, false});
+    for (auto keycode = modifiers.rbegin(); keycode != modifiers.rend(); ++keycode) {
+        sequence.push_back({*keycode, false});
+    }
     // What the user still holds goes down again, as it is physically.
     for (const unsigned keycode : held) {
         sequence.push_back({keycode, true});

@@ -86,6 +86,17 @@ TEST(TextInserter, PastesIntoTheFocusedApplicationAndRestoresEveryType) {
               "text/html text/plain");
 }
 
+// A terminal emulator pastes on Ctrl+Shift+V; Ctrl+V would type a literal ^V and lose the text.
+TEST(TextInserter, PastesIntoATerminalWithItsOwnPasteKeys) {
+    RUN_IN_OWN_SERVICES();
+    X11Peer terminal = X11Peer::terminal();
+    ASSERT_FALSE(terminal.waitForLine(QStringLiteral("focused")).isEmpty());
+
+    EXPECT_EQ(TextInserter::insert(QStringLiteral("ls -la")), InsertOutcome::typed);
+    EXPECT_EQ(terminal.waitForLine(QStringLiteral("text ")), QStringLiteral("text ls -la"));
+    letTheRestorationRun();
+}
+
 TEST(TextInserter, EmptyClipboardIsEmptyAgainAfterThePaste) {
     RUN_IN_OWN_SERVICES();
     ASSERT_TRUE(X11Peer::readClipboard().isEmpty());

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSocketNotifier>
@@ -68,6 +69,34 @@ void takeClipboard() {
     say("owned");
 }
 
+// What a terminal emulator makes of the paste keys: Ctrl+V is a literal key, typed as "^V";
+// Ctrl+Shift+V pastes.
+class TerminalKeys : public QObject {
+public:
+    explicit TerminalKeys(QLineEdit* field) : QObject(field), m_field(field) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() != Qt::Key_V || !(modifiers & Qt::ControlModifier)) {
+            return false;
+        }
+        if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            m_field->paste();
+        } else {
+            m_field->insert(QStringLiteral("^V"));
+        }
+        return true;
+    }
+
+private:
+    QLineEdit* m_field;
+};
+
 int runPeer(const QByteArray& mode) {
     int argc = 1;
     char name[] = "x11-peer";
@@ -100,7 +129,10 @@ int runPeer(const QByteArray& mode) {
         });
         retry->start(20);
         quitWhenInputCloses([] {});
-    } else if (mode == "text") {
+    } else if (mode == "text" || mode == "terminal") {
+        if (mode == "terminal") {
+            field.installEventFilter(new TerminalKeys(&field));
+        }
         QObject::connect(&field, &QLineEdit::textChanged, &app,
                          [](const QString& text) { say("text " + text.toUtf8()); });
         QObject::connect(&app, &QApplication::focusChanged, &app, [&field](QWidget*, QWidget* now) {
@@ -132,6 +164,10 @@ X11Peer::X11Peer(const QString& mode, const Types& types) : process_(std::make_u
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(modeVariable), mode);
     environment.insert(QString::fromLatin1(typesVariable), QString::fromLatin1(encodeTypes(types)));
+    if (mode == QLatin1String("terminal")) {
+        // The window's WM_CLASS instance name: that of a terminal emulator.
+        environment.insert(QStringLiteral("RESOURCE_NAME"), QStringLiteral("kitty"));
+    }
     process_->setProcessEnvironment(environment);
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->start(QCoreApplication::applicationFilePath(), {});
@@ -158,6 +194,10 @@ X11Peer X11Peer::keyboardGrab() {
 
 X11Peer X11Peer::textField() {
     return X11Peer(QStringLiteral("text"), {});
+}
+
+X11Peer X11Peer::terminal() {
+    return X11Peer(QStringLiteral("terminal"), {});
 }
 
 X11Peer::Types X11Peer::readClipboard() {

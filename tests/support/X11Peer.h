@@ -21,6 +21,9 @@ public:
     static X11Peer keyboardGrab();
     // Shows a focused text field; prints "focused", then "text <its text>" on every change.
     static X11Peer textField();
+    // The same in a window whose WM_CLASS names a terminal emulator, which types Ctrl+V as a
+    // literal "^V" and pastes on Ctrl+Shift+V, as terminals do.
+    static X11Peer terminal();
     // Every type the clipboard offers to a client with its bytes, read by a fresh peer.
     static Types readClipboard();
 
