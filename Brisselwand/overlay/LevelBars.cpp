@@ -17,7 +17,9 @@ constexpr double rowHeight = 20;
 constexpr double shortestBar = 3;
 constexpr double tallestBar = 18;
 constexpr double levelSeconds = 0.08;
-constexpr int redrawMilliseconds = 50;
+// The clock's redraws, and those of the level animation: one per display frame.
+constexpr double clockSeconds = 0.05;
+constexpr double frameSeconds = 1.0 / 60;
 
 double finiteOrZero(double value) {
     return std::isfinite(value) ? value : 0;
@@ -28,11 +30,10 @@ double finiteOrZero(double value) {
 LevelBars::LevelBars(std::vector<double> weights, QWidget* parent, OverlayClock& clock)
     : QWidget(parent)
     , m_weights(std::move(weights))
-    , m_clock(clock) {
+    , m_clock(clock)
+    , m_animatedOffsets(m_weights.size(), 0.0) {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_redraw.setInterval(redrawMilliseconds);
-    connect(&m_redraw, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 void LevelBars::setLevel(float level) {
@@ -40,23 +41,46 @@ void LevelBars::setLevel(float level) {
         return;
     }
     const QDateTime now = m_clock.now();
-    m_fromLevel = displayedLevel(now);
+    const std::vector<double> shown = currentHeights();
     m_level = level;
     m_levelChangedAt = now;
+    const std::vector<double> target = targetHeights(now);
+    for (std::size_t i = 0; i < m_weights.size(); ++i) {
+        m_animatedOffsets[i] = shown[i] - target[i];
+    }
     update();
+    if (isVisible()) {
+        scheduleRedraw();
+    }
 }
 
-double LevelBars::displayedLevel(const QDateTime& now) const {
-    const double target = finiteOrZero(m_level);
+std::vector<double> LevelBars::targetHeights(const QDateTime& now) const {
+    const double t = secondsSinceReferenceDate(now);
+    std::vector<double> heights;
+    heights.reserve(m_weights.size());
+    for (std::size_t i = 0; i < m_weights.size(); ++i) {
+        heights.push_back(barHeight(m_level, m_weights[i], static_cast<int>(i), t));
+    }
+    return heights;
+}
+
+double LevelBars::remainingAnimation(const QDateTime& now) const {
     if (!m_levelChangedAt.isValid()) {
-        return target;
+        return 0;
     }
     const double progress = secondsBetween(m_levelChangedAt, now) / levelSeconds;
     if (progress >= 1) {
-        return target;
+        return 0;
     }
-    const double eased = Easing::easeOut().valueForProgress(std::max(progress, 0.0));
-    return m_fromLevel + (target - m_fromLevel) * eased;
+    return 1 - Easing::easeOut().valueForProgress(std::max(progress, 0.0));
+}
+
+void LevelBars::scheduleRedraw() {
+    const bool moving = remainingAnimation(m_clock.now()) > 0;
+    m_nextRedraw = m_clock.schedule(moving ? frameSeconds : clockSeconds, [this] {
+        update();
+        scheduleRedraw();
+    });
 }
 
 double LevelBars::barHeight(double level, double weight, int index, double t) {
@@ -67,12 +91,11 @@ double LevelBars::barHeight(double level, double weight, int index, double t) {
 
 std::vector<double> LevelBars::currentHeights() const {
     const QDateTime now = m_clock.now();
-    const double level = displayedLevel(now);
-    const double t = secondsSinceReferenceDate(now);
-    std::vector<double> heights;
-    heights.reserve(m_weights.size());
-    for (std::size_t i = 0; i < m_weights.size(); ++i) {
-        heights.push_back(barHeight(level, m_weights[i], static_cast<int>(i), t));
+    const double remaining = remainingAnimation(now);
+    std::vector<double> heights = targetHeights(now);
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        heights[i] =
+            std::clamp(heights[i] + m_animatedOffsets[i] * remaining, shortestBar, tallestBar);
     }
     return heights;
 }
@@ -96,10 +119,10 @@ void LevelBars::paintEvent(QPaintEvent*) {
 
 void LevelBars::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_redraw.start();
+    scheduleRedraw();
 }
 
 void LevelBars::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    m_redraw.stop();
+    m_nextRedraw.reset();
 }

@@ -1,18 +1,42 @@
 // The level bars, the elapsed time and the shimmer, against a clock the test sets.
 #include "ManualClock.h"
+#include "design/Easing.h"
 #include "overlay/ElapsedText.h"
 #include "overlay/LevelBars.h"
 #include "overlay/ReferenceDate.h"
 #include "overlay/Shimmer.h"
 #include "overlay/Spring.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <set>
 
 namespace {
+
+// Calls a function each time the widget paints.
+class PaintSpy : public QObject {
+public:
+    PaintSpy(QWidget& widget, std::function<void()> onPaint) : m_onPaint(std::move(onPaint)) {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            m_onPaint();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
 
 double wobble(double t, int index) {
     return std::sin(t * 9 + index * 1.7) * 0.25 + 0.75;
@@ -57,6 +81,44 @@ TEST(LevelBars, NewLevelIsReachedOver80MillisecondsEasingOut) {
     EXPECT_LT(halfway, target);
     clock.advance(0.05);
     EXPECT_DOUBLE_EQ(heightAt(), LevelBars::barHeight(1, 1.0, 0, t0 + 0.09));
+}
+
+// The heights ease out, not the level: a level far past the loudest still takes the whole
+// 0.08 s to raise a bar from 3 to 18, along the ease-out curve.
+TEST(LevelBars, HeightsNotTheLevelEaseOut) {
+    ManualClock clock;
+    LevelBars bars({1.0}, nullptr, clock);
+    bars.setLevel(4);
+    for (const double progress : {0.25, 0.5, 0.75}) {
+        clock.advance(0.02);
+        EXPECT_NEAR(bars.currentHeights().front(),
+                    3 + 15 * Easing::easeOut().valueForProgress(progress), 1e-9)
+            << progress;
+    }
+    clock.advance(0.02);
+    EXPECT_DOUBLE_EQ(bars.currentHeights().front(), 18);
+}
+
+// While the bars move they are drawn at the display's frame rate, so the 0.08 s animation is
+// seen as one, not as the one or two steps of the clock's 0.05 s ticks.
+TEST(LevelBars, AMoveIsDrawnInFrames) {
+    ManualClock clock;
+    LevelBars bars({1.0}, nullptr, clock);
+    bars.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bars));
+    std::set<double> drawnBetween;
+    PaintSpy spy(bars, [&] {
+        const double height = bars.currentHeights().front();
+        if (height > 3 && height < 18) {
+            drawnBetween.insert(height);
+        }
+    });
+    bars.setLevel(4);
+    for (int step = 0; step < 10; ++step) {
+        clock.advance(0.01);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(drawnBetween.size(), 4u);
 }
 
 TEST(ElapsedText, FormatsWholeMinutesAndTwoDigitSeconds) {
