@@ -20,15 +20,31 @@ bool SymbolIcon::exists(const QString& symbol) {
 }
 
 QPixmap SymbolIcon::pixmap(const QString& symbol, qreal side, const QColor& color,
-                           qreal devicePixelRatio) {
+                           qreal devicePixelRatio, qreal strokeWidth) {
     const int pixels = std::max(1, static_cast<int>(std::ceil(side * devicePixelRatio)));
-    const QString key = QStringLiteral("symbol:%1:%2:%3").arg(symbol).arg(pixels).arg(color.rgba());
+    const QString key = QStringLiteral("symbol:%1:%2:%3:%4")
+                            .arg(symbol)
+                            .arg(pixels)
+                            .arg(color.rgba())
+                            .arg(strokeWidth * devicePixelRatio);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached)) {
         cached.setDevicePixelRatio(devicePixelRatio);
         return cached;
     }
-    QSvgRenderer renderer(iconPath(symbol));
+    QFile file(iconPath(symbol));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QByteArray svg = file.readAll();
+    if (strokeWidth > 0) {
+        // Every icon gives its line width once, on its root element, in view box units.
+        const QSvgRenderer original(svg);
+        const qreal units = strokeWidth * original.viewBoxF().width() / side;
+        svg.replace(QByteArrayLiteral("stroke-width=\"2\""),
+                    "stroke-width=\"" + QByteArray::number(units, 'g', 4) + '"');
+    }
+    QSvgRenderer renderer(svg);
     if (!renderer.isValid()) {
         return {};
     }
@@ -49,10 +65,10 @@ QPixmap SymbolIcon::pixmap(const QString& symbol, qreal side, const QColor& colo
 }
 
 bool SymbolIcon::paint(QPainter& painter, const QRectF& rect, const QString& symbol,
-                       const QColor& color) {
+                       const QColor& color, qreal strokeWidth) {
     const qreal side = std::min(rect.width(), rect.height());
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap icon = pixmap(symbol, side, color, ratio);
+    const QPixmap icon = pixmap(symbol, side, color, ratio, strokeWidth);
     if (icon.isNull()) {
         return false;
     }

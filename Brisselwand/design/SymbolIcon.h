@@ -18,12 +18,13 @@ public:
     static bool exists(const QString& symbol);
 
     // The symbol in color on a square canvas of side device-independent pixels, rendered for
-    // devicePixelRatio; a null pixmap when there is no such symbol.
+    // devicePixelRatio; a null pixmap when there is no such symbol. Its lines are strokeWidth
+    // pixels thick, or as thick as the icon file draws them when strokeWidth is 0.
     static QPixmap pixmap(const QString& symbol, qreal side, const QColor& color,
-                          qreal devicePixelRatio = 1.0);
+                          qreal devicePixelRatio = 1.0, qreal strokeWidth = 0);
 
-    // Draws the symbol into the largest square centred in rect; false when there is no such
-    // symbol (nothing is drawn then).
+    // Draws the symbol into the largest square centred in rect, with lines strokeWidth pixels
+    // thick (0: as in the file); false when there is no such symbol (nothing is drawn then).
     static bool paint(QPainter& painter, const QRectF& rect, const QString& symbol,
-                      const QColor& color);
+                      const QColor& color, qreal strokeWidth = 0);
 };

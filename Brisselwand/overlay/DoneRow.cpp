@@ -31,9 +31,9 @@ DoneRow::DoneRow(const NotchContent::Done& done, const NotchGeometry& geometry, 
     auto* line = new QHBoxLayout;
     line->setContentsMargins(sideInset, 0, sideInset, 0);
     line->setSpacing(spacing);
-    line->addWidget(
-        new SymbolView(QStringLiteral("checkmark"), symbolSize, Palette::green(), symbolSize, this),
-        0, Qt::AlignVCenter);
+    line->addWidget(new SymbolView(QStringLiteral("checkmark"), symbolSize, Geist::Face::semiBold,
+                                   Palette::green(), symbolSize, this),
+                    0, Qt::AlignVCenter);
     line->addWidget(m_text, 0, Qt::AlignVCenter);
     line->addStretch(1);
     column->addLayout(line, 1);

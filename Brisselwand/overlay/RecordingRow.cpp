@@ -13,17 +13,29 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <cmath>
 
 namespace {
 
 constexpr qreal dotSize = 8;
 constexpr int dotToTime = 8;
+constexpr qreal glowBlurRadius = 4;
 
-// For assistive technology the row is one button with its own label and no children.
+// For assistive technology the row is one button with its own label and no children; pressing
+// it stops the recording, as a click does.
 class RecordingRowAccessible final : public QAccessibleWidget {
 public:
-    explicit RecordingRowAccessible(QWidget* row) : QAccessibleWidget(row, QAccessible::Button) {}
+    explicit RecordingRowAccessible(RecordingRow* row)
+        : QAccessibleWidget(row, QAccessible::Button)
+        , m_row(row) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && m_row) {
+            m_row->tap();
+        }
+    }
 
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int) const override { return nullptr; }
@@ -34,11 +46,14 @@ public:
         }
         return QAccessibleWidget::text(kind);
     }
+
+private:
+    QPointer<RecordingRow> m_row;
 };
 
 QAccessibleInterface* recordingRowAccessible(const QString& className, QObject* object) {
     if (className == QLatin1String("RecordingRow") && object && object->isWidgetType()) {
-        return new RecordingRowAccessible(static_cast<QWidget*>(object));
+        return new RecordingRowAccessible(static_cast<RecordingRow*>(object));
     }
     return nullptr;
 }
@@ -50,7 +65,7 @@ QWidget* glowingDot(QWidget* parent) {
     QColor color = Palette::red();
     color.setAlphaF(0.7f);
     glow->setColor(color);
-    glow->setBlurRadius(8);
+    glow->setBlurRadius(glowBlurRadius);
     glow->setOffset(0, 0);
     dot->setGraphicsEffect(glow);
     return dot;
@@ -108,7 +123,13 @@ void RecordingRow::mouseReleaseEvent(QMouseEvent* event) {
                          rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
-    if (clicked && m_onTap) {
+    if (clicked) {
+        tap();
+    }
+}
+
+void RecordingRow::tap() {
+    if (m_onTap) {
         m_onTap();
     }
 }

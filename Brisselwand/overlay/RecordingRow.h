@@ -19,6 +19,8 @@ public:
                  std::function<void()> onTap, QWidget* parent = nullptr);
 
     void apply(const NotchContent& content) override;
+    // What a single click on the row does (and a press through assistive technology).
+    void tap();
 
     ElapsedText& elapsed() { return *m_elapsed; }
     LevelBars& bars() { return *m_bars; }

@@ -1,20 +1,27 @@
 #pragma once
 
+#include "design/Geist.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
-// One of the interface's symbols, drawn at a given size in a colour, centred in a box that may
-// be wider than the symbol.
+// One of the interface's symbols set like a glyph of text: its drawing spans the point size,
+// its lines are as thick as the stems of the font face of the weight asked for at that size,
+// and it is centred in a box that may be wider than the symbol.
 class SymbolView : public QWidget {
     Q_OBJECT
 
 public:
-    SymbolView(const QString& symbol, qreal size, const QColor& color, qreal boxWidth,
-               QWidget* parent = nullptr);
+    SymbolView(const QString& symbol, qreal size, Geist::Face weight, const QColor& color,
+               qreal boxWidth, QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
     QColor color() const { return m_color; }
+    // The thickness of the symbol's lines: the stem width of the face at the size.
+    qreal strokeWidth() const { return m_strokeWidth; }
+    // The stem width of a font: the width of the ink of its "I", a plain upright stem.
+    static qreal stemWidth(const QFont& font);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,4 +30,5 @@ private:
     QString m_symbol;
     qreal m_size;
     QColor m_color;
+    qreal m_strokeWidth;
 };

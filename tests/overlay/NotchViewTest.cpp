@@ -21,8 +21,10 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -161,6 +163,42 @@ TEST_F(NotchViewTest, MessageButtonShowsTheActionTitleAndHidesBeforeActing) {
     EXPECT_TRUE(hiddenFirst);
 }
 
+// A subtitle that is present but empty still takes its line: the title sits above the middle
+// of the row, as it does over a written subtitle, not centred on the button.
+TEST_F(NotchViewTest, AnEmptySubtitleKeepsItsLineUnderTheTitle) {
+    const NotchMessage blankSubtitle{NotchIcon::download,
+                                     NotchTone::warn,
+                                     "Model missing",
+                                     QString(),
+                                     NotchAction::downloadModel,
+                                     5};
+    controller.show(NotchContent::message(blankSubtitle), 5);
+    const QImage image = settle();
+    ASSERT_EQ(image.height(), 34 + 64);
+    MessageRow& shown = row<MessageRow>();
+    ASSERT_NE(shown.subtitle(), nullptr);
+    ASSERT_NE(shown.button(), nullptr);
+    QWidget& panel = controller.panel();
+    const QRect title(shown.title()->mapTo(&panel, QPoint()), shown.title()->size());
+    const QRect subtitle(shown.subtitle()->mapTo(&panel, QPoint()), shown.subtitle()->size());
+    const int buttonMiddle = shown.button()->mapTo(&panel, shown.button()->rect().center()).y();
+    EXPECT_EQ(subtitle.height(), QFontMetrics(shown.subtitle()->font()).height());
+    EXPECT_EQ(subtitle.top(), title.bottom() + 1 + 2);
+    EXPECT_NEAR((title.top() + subtitle.bottom()) / 2, buttonMiddle, 1);
+
+    // The title's letters are drawn above the button's middle.
+    int inkBottom = -1;
+    for (int y = 34; y < image.height(); ++y) {
+        for (int x = title.left(); x < title.left() + 40; ++x) {
+            if (brightness(image.pixel(x, y)) > 450) {
+                inkBottom = y;
+            }
+        }
+    }
+    ASSERT_GE(inkBottom, 0);
+    EXPECT_LT(inkBottom, buttonMiddle);
+}
+
 TEST_F(NotchViewTest, DoneTextStaysOnOneLineBehindItsCheckmark) {
     const QString text = QString("A very long dictated sentence that goes on ").repeated(6);
     controller.show(NotchContent::done(text), 2);
@@ -170,6 +208,63 @@ TEST_F(NotchViewTest, DoneTextStaysOnOneLineBehindItsCheckmark) {
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
     EXPECT_LE(row<DoneRow>().text().geometry().right(), 456 - 24 - 24);
     EXPECT_TRUE(near(brightest(image, QRect(36, 52, 14, 16)), Palette::green(), 40));
+}
+
+// How a symbol is drawn: the size of its ink and the thickness of its lines, measured down the
+// columns it covers (a line at 45 degrees covers its width times the square root of 2 of each).
+struct SymbolInk {
+    QRect bounds;
+    double lineWidthAt45 = 0;
+};
+
+SymbolInk measure(SymbolView& symbol) {
+    QImage image(symbol.size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    symbol.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // How much of a pixel the symbol covers, from its brightness against the symbol's colour.
+    const double full = qGray(symbol.color().rgb());
+    SymbolInk ink;
+    std::vector<double> coverages;
+    for (int x = 0; x < image.width(); ++x) {
+        double coverage = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const double lit = qGray(image.pixel(x, y)) / full;
+            coverage += lit;
+            if (lit > 0.25) {
+                ink.bounds |= QRect(x, y, 1, 1);
+            }
+        }
+        if (coverage > 0.25) {
+            coverages.push_back(coverage);
+        }
+    }
+    if (!coverages.empty()) {
+        std::nth_element(coverages.begin(), coverages.begin() + coverages.size() / 2,
+                         coverages.end());
+        ink.lineWidthAt45 = coverages[coverages.size() / 2] / std::sqrt(2.0);
+    }
+    return ink;
+}
+
+// The symbols are set like glyphs of their fonts: the checkmark of a delivered text spans its
+// 13 points and has the stems of the semibold face at 13; a message's symbol spans its 14 points.
+TEST_F(NotchViewTest, SymbolsHaveTheSizeAndWeightOfTheirFonts) {
+    controller.show(NotchContent::done(QStringLiteral("Delivered")), 2);
+    settle();
+    auto* checkmark = view().row()->findChild<SymbolView*>();
+    ASSERT_NE(checkmark, nullptr);
+    const SymbolInk check = measure(*checkmark);
+    EXPECT_GE(check.bounds.width(), 0.8 * 13) << check.bounds.width();
+    const double stem = SymbolView::stemWidth(Geist::font(Geist::Face::semiBold, 13));
+    EXPECT_NEAR(check.lineWidthAt45, stem, 0.2 * stem);
+
+    const NotchMessage warning{NotchIcon::warning, NotchTone::warn, "Check",
+                               std::nullopt,       std::nullopt,    3};
+    controller.show(NotchContent::message(warning), 3);
+    settle();
+    const SymbolInk triangle = measure(*row<MessageRow>().symbol());
+    EXPECT_GE(triangle.bounds.height(), 0.9 * 14) << triangle.bounds.height();
+    EXPECT_LE(triangle.bounds.width(), 16);
 }
 
 TEST_F(NotchViewTest, TranscribingShowsItsCaptionAndAFrozenTime) {
@@ -246,6 +341,36 @@ TEST_F(NotchViewTest, RecordingRowIsTheClickTargetAndTheMarginsAreNot) {
     EXPECT_EQ(taps, 1);
     QTest::mouseClick(&view(), Qt::LeftButton, {}, QPoint(6, 5)); // the shoulder
     EXPECT_EQ(taps, 1);
+}
+
+// Assistive technology presses the recording row's button as a user clicks it: the recording
+// stops.
+TEST_F(NotchViewTest, PressingTheRecordingButtonThroughAccessibilityStopsTheRecording) {
+    int taps = 0;
+    controller.onTapRecording = [&] { ++taps; };
+    controller.show(NotchContent::recording(clock.now()));
+    settle();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&row<RecordingRow>());
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(taps, 1);
+}
+
+// The dot's red glow has a blur radius of 4: it lights the black around the dot and is gone a
+// few points further out.
+TEST_F(NotchViewTest, TheRecordingDotGlowsWithABlurRadiusOfFour) {
+    controller.show(NotchContent::recording(clock.now()));
+    const QImage image = settle();
+    // The dot is 8 wide at 36 to 43, centred on row 17.
+    const auto redness = [&](int x) {
+        return qRed(image.pixel(x, 17)) - qGreen(image.pixel(x, 17));
+    };
+    EXPECT_GT(redness(35), 20) << "no glow beside the dot";
+    // A blur of 8 still shows 13 here.
+    EXPECT_LT(redness(33), 7) << "the glow reaches too far";
 }
 
 TEST_F(NotchViewTest, ShakeSwingsTheViewTwiceIn350Milliseconds) {
