@@ -148,18 +148,13 @@ void AudioCapture::State::openStream(PulseConnection::Lock& lock) {
     if (pa_stream_connect_record(stream, source.name.c_str(), &attributes, flags) < 0) {
         throw AudioCaptureError(pa_strerror(pa_context_errno(connection.context())));
     }
-    const auto opening = [this] {
-        const pa_stream_state_t now = pa_stream_get_state(stream);
-        return now != PA_STREAM_READY && PA_STREAM_IS_GOOD(now);
-    };
-    while (opening() && lock.wait(deadline)) {
+    const bool answered = lock.waitWhile(
+        [this] { return pa_stream_get_state(stream) == PA_STREAM_CREATING; }, deadline);
+    if (!answered) {
+        throw AudioCaptureError(PulseConnection::noAnswer);
     }
-    const pa_stream_state_t now = pa_stream_get_state(stream);
-    if (!PA_STREAM_IS_GOOD(now)) {
+    if (pa_stream_get_state(stream) != PA_STREAM_READY) {
         throw AudioCaptureError(pa_strerror(pa_context_errno(connection.context())));
-    }
-    if (now != PA_STREAM_READY) {
-        throw AudioCaptureError("The sound server does not answer.");
     }
     streaming = true;
 }

@@ -57,17 +57,16 @@ PulseConnection::PulseConnection(const char* clientName, Deadline deadline) {
     } else {
         running_ = true;
         Lock lock(*this);
-        const auto connecting = [this] {
-            const pa_context_state_t state = pa_context_get_state(context_);
-            return state != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state);
-        };
-        while (connecting() && lock.wait(deadline)) {
-        }
-        const pa_context_state_t state = pa_context_get_state(context_);
-        if (!PA_CONTEXT_IS_GOOD(state)) {
+        const bool answered = lock.waitWhile(
+            [this] {
+                const pa_context_state_t state = pa_context_get_state(context_);
+                return state != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state);
+            },
+            deadline);
+        if (!answered) {
+            failure = noAnswer;
+        } else if (pa_context_get_state(context_) != PA_CONTEXT_READY) {
             failure = pa_strerror(pa_context_errno(context_));
-        } else if (state != PA_CONTEXT_READY) {
-            failure = "The sound server does not answer.";
         }
     }
     if (!failure.empty()) {
@@ -106,9 +105,12 @@ bool PulseConnection::await(Lock& lock, pa_operation* operation, Deadline deadli
     if (!operation) {
         return false;
     }
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING &&
-           PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) && lock.wait(deadline)) {
-    }
+    lock.waitWhile(
+        [&] {
+            return pa_operation_get_state(operation) == PA_OPERATION_RUNNING &&
+                   PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
+        },
+        deadline);
     if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
         pa_operation_cancel(operation);
     }

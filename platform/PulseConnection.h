@@ -20,6 +20,8 @@ public:
     // queries, opening a stream) before it gives the server up as hung.
     static constexpr std::chrono::milliseconds answerTimeout{2000};
     static Deadline deadlineFromNow() { return std::chrono::steady_clock::now() + answerTimeout; }
+    // The failure of a server that let the deadline pass.
+    static constexpr char noAnswer[] = "The sound server does not answer.";
 
     class Lock {
     public:
@@ -30,6 +32,16 @@ public:
         // Sleeps until a callback signals the loop or the deadline comes (the lock is released
         // meanwhile); false once the deadline has passed.
         bool wait(Deadline deadline);
+        // Sleeps while `pending` holds, at most until the deadline; false when it still holds
+        // then.
+        template <typename Pending> bool waitWhile(const Pending& pending, Deadline deadline) {
+            while (pending()) {
+                if (!wait(deadline)) {
+                    return !pending();
+                }
+            }
+            return true;
+        }
 
     private:
         PulseConnection& connection_;
