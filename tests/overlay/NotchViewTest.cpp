@@ -15,6 +15,10 @@
 #include "overlay/ReferenceDate.h"
 #include "overlay/SymbolView.h"
 #include "overlay/TranscribingRow.h"
+#include "support/AccessibilityTree.h"
+#include "support/EventLoopWait.h"
+#include "support/OwnServices.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -22,8 +26,10 @@
 #include <QImage>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -357,6 +363,35 @@ TEST_F(NotchViewTest, PressingTheRecordingButtonThroughAccessibilityStopsTheReco
     EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
     actions->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(taps, 1);
+}
+
+// As a screen reader presses it over AT-SPI: the recording row is a push button, and pressing it
+// stops the recording.
+TEST(RecordingRowOverAtSpi, PressingTheButtonStopsTheRecording) {
+    const ScopedEnvironment accessible("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", QByteArray("1"));
+    RUN_IN_OWN_SERVICES();
+    ManualClock clock;
+    NotchController controller{clock};
+    int taps = 0;
+    controller.onTapRecording = [&] { ++taps; };
+    controller.show(NotchContent::recording(clock.now()));
+    clock.advance(1);
+    QApplication::processEvents();
+
+    // The reader waits for this process's answers, which its event loop gives meanwhile.
+    const testsupport::AccessibilityTree tree(QCoreApplication::applicationPid());
+    std::atomic<int> pressed = -1;
+    std::thread reader([&] {
+        pressed =
+            tree.press(QStringLiteral("push button"), QStringLiteral("Recording. Click to stop."))
+                ? 1
+                : 0;
+    });
+    testsupport::waitUntil([&] { return pressed >= 0; }, std::chrono::seconds(60));
+    reader.join();
+    EXPECT_EQ(pressed, 1)
+        << testsupport::AccessibilityTree::describe(tree.snapshot()).toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return taps == 1; }, std::chrono::seconds(5)));
 }
 
 // The dot's red glow has a blur radius of 4: it lights the black around the dot and is gone a
