@@ -31,8 +31,8 @@ DoneRow::DoneRow(const NotchContent::Done& done, const NotchGeometry& geometry, 
     auto* line = new QHBoxLayout;
     line->setContentsMargins(sideInset, 0, sideInset, 0);
     line->setSpacing(spacing);
-    line->addWidget(new SymbolView(QStringLiteral("checkmark"), symbolSize, Geist::Face::semiBold,
-                                   Palette::green(), symbolSize, this),
+    line->addWidget(new SymbolView(QStringLiteral("checkmark"), symbolSize, Palette::green(),
+                                   symbolSize, Geist::Face::semiBold, this),
                     0, Qt::AlignVCenter);
     line->addWidget(m_text, 0, Qt::AlignVCenter);
     line->addStretch(1);

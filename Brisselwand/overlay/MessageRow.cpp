@@ -61,8 +61,8 @@ void MessageRow::build(const NotchMessage& message) {
     line->setContentsMargins(leadingInset, 0, trailingInset, 0);
     line->setSpacing(spacing);
 
-    m_symbol = new SymbolView(symbolName(message.icon), symbolSize, Geist::Face::medium,
-                              toneColor(message.tone), symbolBox, m_line);
+    m_symbol = new SymbolView(symbolName(message.icon), symbolSize, toneColor(message.tone),
+                              symbolBox, Geist::Face::medium, m_line);
     line->addWidget(m_symbol, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;

@@ -14,8 +14,8 @@ constexpr qreal canvasPerDrawing = 24.0 / 20.0;
 
 } // namespace
 
-SymbolView::SymbolView(const QString& symbol, qreal size, Geist::Face weight, const QColor& color,
-                       qreal boxWidth, QWidget* parent)
+SymbolView::SymbolView(const QString& symbol, qreal size, const QColor& color, qreal boxWidth,
+                       Geist::Face weight, QWidget* parent)
     : QWidget(parent)
     , m_symbol(symbol)
     , m_size(size)

@@ -13,8 +13,8 @@ class SymbolView : public QWidget {
     Q_OBJECT
 
 public:
-    SymbolView(const QString& symbol, qreal size, Geist::Face weight, const QColor& color,
-               qreal boxWidth, QWidget* parent = nullptr);
+    SymbolView(const QString& symbol, qreal size, const QColor& color, qreal boxWidth,
+               Geist::Face weight = Geist::Face::regular, QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
     QColor color() const { return m_color; }
