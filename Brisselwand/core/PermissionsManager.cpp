@@ -8,6 +8,7 @@
 #include <QPromise>
 #include <QThreadPool>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -22,16 +23,15 @@ MicrophoneState askSoundServer() {
 PermissionsManager::PermissionsManager(AppSettings& settings,
                                        std::chrono::milliseconds pollInterval)
     : m_settings(settings) {
-    // Start-up waits for this one answer (bounded): nobody may read a state that was never
-    // polled.
-    setMicrophone(askSoundServer());
-    refreshAccessibility();
+    refresh();
     connect(&m_microphoneProbe, &QFutureWatcher<MicrophoneState>::finished, this, [this] {
         m_probing = false;
-        setMicrophone(m_microphoneProbe.result());
+        if (!std::exchange(m_probeOutdated, false)) {
+            setMicrophone(m_microphoneProbe.result());
+        }
     });
     m_timer.setInterval(pollInterval);
-    connect(&m_timer, &QTimer::timeout, this, &PermissionsManager::refresh);
+    connect(&m_timer, &QTimer::timeout, this, &PermissionsManager::poll);
     m_timer.start();
 }
 
@@ -41,11 +41,13 @@ PermissionsManager& PermissionsManager::shared() {
 }
 
 void PermissionsManager::refresh() {
-    probeMicrophone();
+    m_probeOutdated = m_probing;
+    setMicrophone(askSoundServer());
     refreshAccessibility();
 }
 
-void PermissionsManager::probeMicrophone() {
+void PermissionsManager::poll() {
+    refreshAccessibility();
     if (m_probing) {
         return;
     }

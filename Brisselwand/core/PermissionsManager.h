@@ -39,10 +39,9 @@ public:
     // Whether trust was asked for during this run.
     bool accessibilityPromptShown() const { return m_accessibilityPromptShown; }
 
-    // Polls both permissions now; each state notifies only when it changes. The first time the
-    // application is trusted, that is remembered in the settings. The sound server is asked on
-    // a worker thread, so that one which is slow or hung never stalls the interface: the
-    // microphone state follows when it has answered (or not, within half a second).
+    // Reads both permissions now; each state notifies only when it changes. The first time the
+    // application is trusted, that is remembered in the settings. For whoever has just asked the
+    // user for a permission: it waits for the sound server's answer (half a second at most).
     void refresh();
 
     // While trust is missing, the first request of a run is recorded as the prompt (X11 has no
@@ -55,8 +54,10 @@ signals:
     void accessibilityPromptShownChanged();
 
 private:
+    // The periodic poll: the sound server is asked on a worker thread, so that one which is
+    // slow or hung never stalls the interface; the microphone state follows its answer.
+    void poll();
     void refreshAccessibility();
-    void probeMicrophone();
     void setMicrophone(MicrophoneState microphone);
 
     AppSettings& m_settings;
@@ -64,7 +65,9 @@ private:
     AccessibilityState m_accessibility = AccessibilityState::missing;
     bool m_accessibilityPromptShown = false;
     QTimer m_timer;
-    // The sound server probe under way, if any; a poll while it runs adds no second one.
+    // The sound server probe under way, if any; a poll while it runs adds no second one. A
+    // refresh meanwhile has a newer answer, and the probe's is then dropped.
     QFutureWatcher<MicrophoneState> m_microphoneProbe;
     bool m_probing = false;
+    bool m_probeOutdated = false;
 };

@@ -1,6 +1,7 @@
 #include "core/PermissionsManager.h"
 
 #include "core/AppSettings.h"
+#include "support/EventLoopWait.h"
 #include "support/PrivateXServer.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SilentSoundServer.h"
@@ -91,21 +92,22 @@ TEST_F(PermissionsManagerTest, ChangeIsSeenWithinOnePoll) {
     EXPECT_EQ(manager.microphone(), MicrophoneState::granted);
 }
 
-// A poll never waits for the sound server on the main thread: with a server that takes the
-// connection and never answers, refresh returns at once and the state follows later.
+// The periodic poll never waits for the sound server on the main thread: with a server that
+// takes the connection and never answers, the interface goes on while the poll waits, and the
+// state follows once the poll has given up on the server.
 TEST_F(PermissionsManagerTest, AHungSoundServerDoesNotHoldUpThePoll) {
-    PermissionsManager manager(settings, manualPolling);
+    PermissionsManager manager(settings, 20ms);
     ASSERT_EQ(manager.microphone(), MicrophoneState::granted);
     const SilentSoundServer hung;
     ASSERT_TRUE(hung.isListening());
     QSignalSpy changed(&manager, &PermissionsManager::microphoneChanged);
 
-    manager.refresh();
-    manager.refresh();
-    EXPECT_EQ(manager.microphone(), MicrophoneState::granted) << "the poll waited for the server";
+    // The event loop runs while a poll is connected and waiting: a poll on the main thread
+    // would have given up (and denied) before this loop could see its connection.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hung.hasCaller(); }, 10s));
+    EXPECT_EQ(manager.microphone(), MicrophoneState::granted) << "the poll held up the interface";
     EXPECT_TRUE(changed.wait(10000));
     EXPECT_EQ(manager.microphone(), MicrophoneState::denied);
-    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(PermissionsManagerTest, FirstRequestWhileMissingIsThePromptLaterOnesOpenSettings) {

@@ -18,6 +18,8 @@ public:
     }
 
     bool isListening() const { return m_server.isListening(); }
+    // Whether a client has connected (seen once the event loop has run).
+    bool hasCaller() const { return m_server.hasPendingConnections(); }
 
 private:
     QTemporaryDir m_dir;
