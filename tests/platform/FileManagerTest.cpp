@@ -1,5 +1,6 @@
 #include "platform/FileManager.h"
 
+#include "support/FileManagerService.h"
 #include "support/UrlRecorder.h"
 
 #include <QDBusConnection>
@@ -9,20 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Stands in for the file manager on the session bus and records what it was asked to show.
-class FileManagerService : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QStringList shown;
-
-public slots:
-    void ShowItems(const QStringList& uris, const QString& startupId) {
-        Q_UNUSED(startupId);
-        shown += uris;
-    }
-};
 
 TEST(FileManager, AsksTheFileManagerToSelectTheItem) {
     QDBusConnection bus = QDBusConnection::sessionBus();

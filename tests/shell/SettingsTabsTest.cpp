@@ -13,18 +13,24 @@
 #include "shell/GeneralTab.h"
 #include "shell/LanguageOptions.h"
 #include "shell/ModelsTab.h"
-#include "shell/PermissionsTab.h"
 #include "shell/SettingsView.h"
+#include "speech/testkit/ModelGenerator.h"
 #include "support/EventLoopWait.h"
+#include "support/FileManagerService.h"
+#include "support/LoopbackHub.h"
 #include "support/OwnServices.h"
+#include "support/PrivateXServer.h"
+#include "support/ScopedEnvironment.h"
 #include "support/UrlRecorder.h"
 
 #include <QAbstractButton>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -287,23 +293,89 @@ TEST(ModelsTab, MeasuresTheDiskWhenShownAndAfterADeletion) {
     EXPECT_TRUE(texts(*tab).contains(QStringLiteral("Models take 0 MB on disk")));
 }
 
-TEST(PermissionsTab, FixGoesToTheOnboardingsAccessibilityStep) {
+QByteArray generatedModel() {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("model.bin"));
+    speech::testkit::writePhraseModel(path.toStdString(), "hello world");
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(ModelsTab, DownloadsFromTheHubThenUsesShowsAndDeletesTheModel) {
+    // Owns the file manager's name on a session bus of its own.
+    RUN_IN_OWN_SERVICES();
+    const ModelDefinition small = *ModelDefinition::find(QStringLiteral("small"));
+    LoopbackHub hub;
+    hub.addFile(modelRepositoryId, ModelManager::modelFileName(small), generatedModel());
+    const ScopedEnvironment endpoint("HF_ENDPOINT", hub.endpoint().toEncoded());
+    ModelManager& models = ModelManager::shared();
+    AppSettings::shared().setSelectedModelId(QStringLiteral("turbo-compact"));
+    // Every control the row showed on the way.
+    QStringList seen;
+    const std::unique_ptr<ModelsTab> tab(new ModelsTab(models, AppSettings::shared()));
+    ASSERT_TRUE(waitUntil([&] { return tab->diskUsageShown().has_value(); }));
+    EXPECT_EQ(*tab->diskUsageShown(), 0);
+
+    QObject::connect(&models, &ModelManager::statusesChanged, tab.get(), [&] {
+        for (const QString& control : rowControls(*tab, "small")) {
+            if (!seen.contains(control)) {
+                seen.append(control);
+            }
+        }
+    });
+    buttons(*tab->findChild<QWidget*>(QStringLiteral("small")), QStringLiteral("Download"))
+        .value(0)
+        ->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return rowControls(*tab, "small").contains(QStringLiteral("Use"));
+    })) << seen.join(u',').toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("Cancel"))) << seen.join(u',').toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("Setting up…"))) << seen.join(u',').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return tab->diskUsageShown() > 0; }));
+
+    buttons(*tab->findChild<QWidget*>(QStringLiteral("small")), QStringLiteral("Use"))
+        .value(0)
+        ->click();
+    EXPECT_EQ(stored("selectedModelId"), platform::PreferenceValue(QStringLiteral("small")));
+    EXPECT_TRUE(rowControls(*tab, "small").contains(QStringLiteral("In use")));
+
+    // "Show in Files" asks the file manager for the model folder.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    FileManagerService fileManager;
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    buttons(*tab, QStringLiteral("Show in Files")).value(0)->click();
+    EXPECT_TRUE(waitUntil([&] { return !fileManager.shown.isEmpty(); }));
+    EXPECT_EQ(fileManager.shown, QStringList{QUrl::fromLocalFile(models.baseURL()).toString()});
+    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+
+    AppSettings::shared().setSelectedModelId(QStringLiteral("turbo-compact"));
+    buttons(*tab->findChild<QWidget*>(QStringLiteral("small")), QStringLiteral("Delete"))
+        .value(0)
+        ->click();
+    EXPECT_TRUE(rowControls(*tab, "small").contains(QStringLiteral("Download")));
+    EXPECT_TRUE(waitUntil([&] { return tab->diskUsageShown() == 0.0; }));
+    EXPECT_FALSE(QDir(models.variantFolder(small)).exists());
+}
+
+TEST(SettingsView, ShowsMissingPermissionsWithoutSoundServerOrXTest) {
+    const PrivateXServer withoutXTest({QStringLiteral("-extension"), QStringLiteral("XTEST")});
+    RUN_IN_OWN_SERVICES(withoutXTest.display());
+    const ScopedEnvironment noSoundServer("PULSE_SERVER", QByteArray("unix:/nonexistent/native"));
     AppRouter router;
     router.setScreen(AppRouter::Screen::settings);
     router.setTab(SettingsTab::permissions);
-    // The shared X server offers XTest; a missing grant is what this asks about, so the
-    // accessory for every state is built through the row itself.
-    const std::unique_ptr<PermissionsTab> tab(
-        new PermissionsTab(PermissionsManager::shared(), router));
-    const QStringList shown = texts(*tab);
-    EXPECT_TRUE(shown.contains(QStringLiteral("To press Ctrl+V for you in other apps")));
-    if (PermissionsManager::shared().accessibility() != AccessibilityState::granted) {
-        buttons(*tab, QStringLiteral("Fix")).value(0)->click();
-        EXPECT_EQ(router.screen(), AppRouter::Screen::onboarding);
-        EXPECT_EQ(router.step(), OnboardingStep::accessibility);
-        EXPECT_EQ(router.tab(), SettingsTab::permissions);
-    }
-    tab->fixAccessibility();
+    SettingsView view(router, PermissionsManager::shared());
+    EXPECT_EQ(
+        view.findChild<QAbstractButton*>(QStringLiteral("permissions"))->accessibleDescription(),
+        QStringLiteral("Selected, Needs attention"));
+    const QStringList shown = texts(view);
+    EXPECT_EQ(shown.count(QStringLiteral("Off")), 2) << shown.join(u',').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Open Settings")));
+    ASSERT_EQ(buttons(view, QStringLiteral("Fix")).size(), 1);
+    buttons(view, QStringLiteral("Fix"))[0]->click();
     EXPECT_EQ(router.screen(), AppRouter::Screen::onboarding);
     EXPECT_EQ(router.step(), OnboardingStep::accessibility);
 }
