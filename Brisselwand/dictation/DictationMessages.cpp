@@ -1,8 +1,7 @@
 #include "dictation/DictationMessages.h"
 
+#include "core/Percent.h"
 #include "resources/StringTable.h"
-
-#include <cmath>
 
 namespace DictationMessages {
 
@@ -30,10 +29,9 @@ NotchMessage microphoneBusy() {
 }
 
 NotchMessage stillDownloading(double fraction) {
-    // Whole percent, rounded down: 0.999 still reads 99 %.
-    const auto percent = static_cast<long long>(std::floor(fraction * 100));
-    const QString subtitle = StringTable::localized("%@ downloaded")
-                                 .replace(QStringLiteral("%@"), QString::number(percent) + u'%');
+    const QString subtitle =
+        StringTable::localized("%@ downloaded")
+            .replace(QStringLiteral("%@"), QString::number(wholePercent(fraction)) + u'%');
     return message(NotchIcon::download, NotchTone::muted, "The model is still downloading",
                    subtitle, std::nullopt, 3);
 }

@@ -2,6 +2,7 @@
 
 #include "core/ModelDefinition.h"
 #include "core/ModelManager.h"
+#include "core/Percent.h"
 #include "core/TranscriptionError.h"
 #include "core/TranscriptionService.h"
 #include "dictation/AudioRecorderError.h"
@@ -186,7 +187,7 @@ QCoro::Task<int> selfTestMain(Arguments arguments, QTextStream& out, ModelManage
                     co_return 1;
                 }
                 if (const auto progress = status.progress()) {
-                    const int percent = static_cast<int>(progress->fraction * 100);
+                    const int percent = wholePercent(progress->fraction);
                     if (downloadLineDue(percent, last)) {
                         printLine(out, format("SELFTEST download %d%%", percent));
                         last = percent;

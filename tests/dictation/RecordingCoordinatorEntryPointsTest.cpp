@@ -364,4 +364,5 @@ TEST(DictationMessages, TextsIconsTonesActionsAndDurations) {
         EXPECT_EQ(row.message, row.expected) << row.expected.title.toStdString();
     }
     EXPECT_EQ(DictationMessages::stillDownloading(0.05).subtitle, QStringLiteral("5% downloaded"));
+    EXPECT_EQ(DictationMessages::stillDownloading(0.29).subtitle, QStringLiteral("29% downloaded"));
 }
