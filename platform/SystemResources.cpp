@@ -24,6 +24,15 @@ std::optional<std::int64_t> availableBytes(const QString& path) {
     return storage.bytesAvailable();
 }
 
+std::optional<QString> volumeName(const QString& path) {
+    const QStorageInfo storage(path);
+    if (!storage.isValid() || !storage.isReady()) {
+        return std::nullopt;
+    }
+    const QString name = storage.displayName();
+    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+}
+
 std::optional<std::int64_t> allocatedBytes(const QString& path) {
     struct stat info {};
     if (lstat(QFile::encodeName(path).constData(), &info) != 0) {

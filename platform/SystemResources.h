@@ -14,6 +14,10 @@ std::uint64_t physicalMemoryBytes();
 // volume gives no figure.
 std::optional<std::int64_t> availableBytes(const QString& path);
 
+// The name of the volume holding `path`: its label, or where it is mounted when it has none;
+// nothing when the volume cannot be read.
+std::optional<QString> volumeName(const QString& path);
+
 // The space the file at `path` occupies on disk (its allocated blocks, not its length), without
 // following a symbolic link; nothing when it cannot be read.
 std::optional<std::int64_t> allocatedBytes(const QString& path);

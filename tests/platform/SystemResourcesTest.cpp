@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -32,4 +33,14 @@ TEST(SystemResources, AllocatedSizeCountsBlocksNotLength) {
     EXPECT_GT(platform::availableBytes(dir.path()).value_or(0), 0);
     EXPECT_FALSE(
         platform::availableBytes(dir.filePath(QStringLiteral("absent/deeper"))).has_value());
+}
+
+TEST(SystemResources, VolumeNameIsThatOfTheVolumeHoldingThePath) {
+    const QTemporaryDir dir;
+    const QStorageInfo storage(dir.path());
+    ASSERT_TRUE(storage.isValid());
+    // The label when the volume has one, else its mount point: never empty.
+    EXPECT_EQ(platform::volumeName(dir.path()), storage.displayName());
+    EXPECT_FALSE(platform::volumeName(dir.path()).value_or(QString()).isEmpty());
+    EXPECT_FALSE(platform::volumeName(dir.filePath(QStringLiteral("absent/deeper"))).has_value());
 }
