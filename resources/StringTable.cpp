@@ -27,3 +27,20 @@ QString StringTable::localized(const char* english, const char* disambiguation) 
 QString StringTable::localized(const char* english, int count) {
     return QCoreApplication::translate(context, english, nullptr, count);
 }
+
+QString StringTable::format(const char* english, const QStringList& arguments) {
+    const QString pattern = localized(english);
+    const QLatin1String placeholder("%@");
+    QString text;
+    qsizetype from = 0;
+    for (const QString& argument : arguments) {
+        const qsizetype at = pattern.indexOf(placeholder, from);
+        if (at < 0) {
+            break;
+        }
+        text += pattern.mid(from, at - from);
+        text += argument;
+        from = at + placeholder.size();
+    }
+    return text + pattern.mid(from);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QCoreApplication;
 
@@ -20,5 +21,9 @@ QString localized(const char* english, int count);
 // The same for a key that needs a different wording in one place than in others: the table's
 // entry for the key with this disambiguation (the key itself when there is none).
 QString localized(const char* english, const char* disambiguation);
+
+// The display text for an English key with "%@" placeholders, each filled in order with the next
+// argument (arguments are inserted as they are, never searched for placeholders themselves).
+QString format(const char* english, const QStringList& arguments);
 
 } // namespace StringTable

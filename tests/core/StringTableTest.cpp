@@ -1,3 +1,5 @@
+#include "resources/StringTable.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -63,3 +65,15 @@ TEST(StringTable, EveryTranslatedKeyIsATextOfTheCode) {
 }
 
 } // namespace
+
+TEST(StringTable, FormatFillsThePlaceholdersInOrderAndLeavesArgumentsAlone) {
+    EXPECT_EQ(
+        StringTable::format("%@ free on %@", {QStringLiteral("45.0 GB"), QStringLiteral("Data")}),
+        QStringLiteral("45.0 GB free on Data"));
+    // An argument that itself holds a placeholder is not filled again.
+    EXPECT_EQ(StringTable::format("%@ free on %@", {QStringLiteral("%@"), QStringLiteral("x")}),
+              QStringLiteral("%@ free on x"));
+    // Too few arguments leave the rest of the text as it is.
+    EXPECT_EQ(StringTable::format("%@ free on %@", {QStringLiteral("1 MB")}),
+              QStringLiteral("1 MB free on %@"));
+}
