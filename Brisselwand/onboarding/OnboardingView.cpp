@@ -2,7 +2,10 @@
 
 #include "onboarding/AccessibilityStep.h"
 #include "onboarding/MicrophoneStep.h"
+#include "onboarding/ModelStep.h"
+#include "onboarding/ShortcutStep.h"
 #include "onboarding/StepFade.h"
+#include "onboarding/TestStep.h"
 #include "onboarding/WelcomeStep.h"
 #include "shell/AppRouter.h"
 #include "shell/DefaultButtonShortcut.h"
@@ -34,11 +37,11 @@ QWidget* OnboardingView::buildStep(OnboardingStep step) {
     case OnboardingStep::accessibility:
         return new AccessibilityStep(m_navigation);
     case OnboardingStep::model:
-        return new QWidget;
+        return new ModelStep(m_navigation);
     case OnboardingStep::shortcut:
-        return new QWidget;
+        return new ShortcutStep(m_navigation);
     case OnboardingStep::test:
-        return new QWidget;
+        return new TestStep(m_navigation);
     }
     return new QWidget;
 }

@@ -240,5 +240,38 @@
         <translation>No account, no analytics. Audio and text stay on this computer.</translation>
     </message>
     <!-- End of settings -->
+    <!-- The model, shortcut and practice steps of the onboarding. -->
+    <message>
+        <source>on this Mac</source>
+        <translation>on this computer</translation>
+    </message>
+    <message>
+        <source>Picked for this Mac with %@ of memory. You can switch any time in Settings.</source>
+        <translation>Picked for this computer with %@ of memory. You can switch any time in Settings.</translation>
+    </message>
+    <message>
+        <source>Setting up for this Mac…</source>
+        <translation>Setting up for this computer…</translation>
+    </message>
+    <message>
+        <source>macOS compiles the model for this Mac once — up to two minutes. Go on with setup meanwhile.</source>
+        <translation>The model is set up for this computer once — up to two minutes. Go on with setup meanwhile.</translation>
+    </message>
+    <message>
+        <source>Macintosh HD</source>
+        <translation>this computer</translation>
+    </message>
+    <message>
+        <source>fn</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>Setting the model up for this Mac…</source>
+        <translation>Setting the model up for this computer…</translation>
+    </message>
+    <message>
+        <source>It lives in the menu bar</source>
+        <translation>It lives in the tray</translation>
+    </message>
 </context>
 </TS>

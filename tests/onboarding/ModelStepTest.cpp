@@ -1,0 +1,356 @@
+// The model step as a user meets it: the model list, downloads from a loopback hub (progress,
+// going on while it runs, a dropped connection and its resumption, cancelling), a full disk, and
+// what a click stores.
+#include "onboarding/ModelStep.h"
+
+#include "core/AppSettings.h"
+#include "core/ModelManager.h"
+#include "core/TranscriptionService.h"
+#include "design/Eyebrow.h"
+#include "onboarding/ModelRow.h"
+#include "onboarding/RadioDot.h"
+#include "onboarding/StepNavigation.h"
+#include "onboarding/StepWidgets.h"
+#include "platform/PreferencesStore.h"
+#include "platform/SystemResources.h"
+#include "resources/StringTable.h"
+#include "shell/AppRouter.h"
+#include "shell/StepScaffold.h"
+#include "shell/WindowNotch.h"
+#include "support/EventLoopWait.h"
+#include "support/LoopbackHub.h"
+#include "support/ScopedEnvironment.h"
+#include "support/SpokenPhrase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <cmath>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace onboardingtest;
+
+namespace {
+
+const QString small = QStringLiteral("small");
+const QString compact = QStringLiteral("turbo-compact");
+
+QString tr(const char* english) {
+    return StringTable::localized(english);
+}
+
+class ModelStepTest : public testing::Test {
+protected:
+    void SetUp() override {
+        router.setStep(OnboardingStep::model);
+        settings.setSelectedModelId(small);
+    }
+
+    ModelStep& enter() {
+        step = std::make_unique<ModelStep>(navigation, models, settings);
+        step->resize(1000, 720);
+        step->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(step.get()));
+        settle();
+        return *step;
+    }
+    // Lets queued button actions and redraws run.
+    static void settle() { testsupport::spinFor(std::chrono::milliseconds(100)); }
+    void click(const QString& text) {
+        QAbstractButton* found = button(*step, text);
+        ASSERT_NE(found, nullptr) << text.toStdString() << " among "
+                                  << buttons(*step).join(u", ").toStdString();
+        QTest::mouseClick(found, Qt::LeftButton);
+        settle();
+    }
+    ModelRow* row(const QString& id) const {
+        for (ModelRow* candidate : step->findChildren<ModelRow*>()) {
+            if (candidate->modelId() == id && candidate->isVisibleTo(step.get())) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
+    bool waitFor(const QString& id, ModelStatus::Case c) const {
+        return testsupport::waitUntil([&] { return models.status(id).is(c); },
+                                      std::chrono::seconds(60));
+    }
+    // A model complete on disk, as after an earlier download.
+    void installModel(const QString& id) {
+        const ModelDefinition model = *ModelDefinition::find(id);
+        ASSERT_TRUE(QDir().mkpath(models.variantFolder(model)));
+        QFile file(models.variantFolder(model) + u'/' + ModelManager::modelFileName(model));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(testsupport::phraseModel(QStringLiteral("hello world")));
+        file.close();
+        models.refreshStatuses();
+    }
+    QByteArray preferencesFile() const {
+        QFile file(platform::PreferencesStore::standard().filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    AppRouter router;
+    StepNavigation navigation{router};
+    ModelManager& models = ModelManager::shared();
+    AppSettings& settings = AppSettings::shared();
+    std::unique_ptr<ModelStep> step;
+};
+
+} // namespace
+
+TEST_F(ModelStepTest, EntersOnTheSelectedModelOrOnTheRecommendedOne) {
+    settings.setSelectedModelId(QStringLiteral("a-model-of-another-version"));
+    const ModelDefinition recommended = ModelDefinition::recommended();
+    enter();
+    EXPECT_EQ(step->picked(), recommended.id);
+    EXPECT_TRUE(row(recommended.id)->isChecked());
+    EXPECT_TRUE(shows(*step, recommended.name)) << texts(*step).join(u" | ").toStdString();
+    EXPECT_EQ(buttons(*step).filter(tr("Download")).size(), 1);
+
+    // The RECOMMENDED tag sits on exactly that row; every row shows its size.
+    for (const ModelDefinition& model : ModelDefinition::all()) {
+        ASSERT_NE(row(model.id), nullptr);
+        EXPECT_EQ(shows(*row(model.id), tr("Recommended").toUpper()), model.id == recommended.id);
+        EXPECT_EQ(row(model.id)->stateText(), sizeText(model.sizeMB));
+    }
+    EXPECT_TRUE(says(*step, tr("Pick a model.")));
+    keepScreenshot(*step, QStringLiteral("model-step-list"));
+    EXPECT_TRUE(says(*step, ModelStep::memoryText(platform::physicalMemoryBytes())));
+}
+
+TEST_F(ModelStepTest, AReadyModelReadsOnThisComputerAndContinueStoresItAndMovesOn) {
+    installModel(small);
+    enter();
+    EXPECT_EQ(row(small)->stateText(), tr("on this Mac"));
+    EXPECT_TRUE(shows(*step, tr("ready")));
+    EXPECT_EQ(buttons(*step).filter(tr("Continue")).size(), 1);
+    keepScreenshot(*step, QStringLiteral("model-step-ready"));
+    click(tr("Continue"));
+    EXPECT_EQ(router.step(), OnboardingStep::shortcut);
+    EXPECT_EQ(platform::PreferencesStore::standard().string(QStringLiteral("selectedModelId")),
+              small);
+}
+
+TEST_F(ModelStepTest, ClickingRowsMovesTheMarkAndStoresNothing) {
+    enter();
+    const QByteArray before = preferencesFile();
+    for (const ModelDefinition& model : ModelDefinition::all()) {
+        QTest::mouseClick(row(model.id), Qt::LeftButton, {}, QPoint(300, 20));
+        settle();
+        EXPECT_EQ(step->picked(), model.id);
+        for (const ModelDefinition& other : ModelDefinition::all()) {
+            EXPECT_EQ(row(other.id)->isChecked(), other.id == model.id);
+            EXPECT_EQ(row(other.id)->findChild<RadioDot*>()->isSelected(), other.id == model.id);
+        }
+        // The notch names the marked model and its size.
+        EXPECT_TRUE(shows(*step->page()->notch(), model.name));
+    }
+    EXPECT_EQ(preferencesFile(), before);
+    EXPECT_EQ(settings.selectedModelId(), small);
+}
+
+TEST_F(ModelStepTest, TheFreeSpaceLineNamesTheVolumeTheModelsLiveOn) {
+    enter();
+    const QString volume = platform::volumeName(models.baseURL()).value_or(QString());
+    ASSERT_FALSE(volume.isEmpty());
+    // The figure moves with whatever else writes to the disk; the volume stays.
+    const QString ending = StringTable::format("%@ free on %@", {QString(), volume});
+    const QStringList all = texts(*step);
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const QString& text) {
+        return text.endsWith(ending) && text.size() > ending.size();
+    })) << all.join(u" | ").toStdString();
+}
+
+TEST_F(ModelStepTest, ProgressShowsWholePercentsCutTowardZero) {
+    struct Case {
+        double fraction;
+        const char* percent;
+        const char* amount;
+    };
+    // 0.29 × 100 is 28.999… in binary; 0.29 × 488 is 141.52.
+    const Case cases[] = {
+        {0.29, "29%", "141 / 488 MB"},  {0.4973, "49%", "242 / 488 MB"},
+        {0.999, "99%", "487 / 488 MB"}, {1.0, "100%", "488 / 488 MB"},
+        {0.0, "0%", "0 / 488 MB"},      {std::nan(""), "0%", "0 / 488 MB"},
+    };
+    enter();
+    for (const Case& c : cases) {
+        models.setStatuses({{small, ModelStatus::downloading({c.fraction, 488})}});
+        settle();
+        SCOPED_TRACE(c.percent);
+        // The notch's percentage and the panel's line.
+        EXPECT_EQ(withText<QLabel>(*step, QString::fromLatin1(c.percent)).size(), 2)
+            << texts(*step).join(u" | ").toStdString();
+        EXPECT_TRUE(shows(*step, QString::fromLatin1(c.amount)));
+        EXPECT_TRUE(says(*step, tr("Downloading.")));
+    }
+    models.setStatuses({{small, ModelStatus::downloading({0.4973, 488})}});
+    settle();
+    keepScreenshot(*step, QStringLiteral("model-step-downloading"));
+    EXPECT_THAT(buttons(*step),
+                testing::UnorderedElementsAre(tr("Back"), tr("Cancel"), tr("Continue")));
+}
+
+TEST_F(ModelStepTest, PreparingShowsAFullBarAndTheSetUpLine) {
+    enter();
+    models.setStatuses({{small, ModelStatus::preparing()}});
+    settle();
+    EXPECT_TRUE(shows(*step, tr("Setting up…").toLower()));
+    EXPECT_TRUE(shows(*step, tr("Setting up for this Mac…")));
+    keepScreenshot(*step, QStringLiteral("model-step-preparing"));
+    EXPECT_THAT(buttons(*step),
+                testing::UnorderedElementsAre(tr("Back"), tr("Cancel"), tr("Continue")));
+}
+
+TEST_F(ModelStepTest, AnOtherFailureShowsItsMessageAsItIs) {
+    const QString message = QStringLiteral("The model file <b>is</b> not a model");
+    models.setStatuses({{small, ModelStatus::failed(DownloadFailure::other(message))}});
+    enter();
+    EXPECT_TRUE(shows(*step, message));
+    EXPECT_TRUE(shows(*step, ModelStep::percentText(0)));
+    EXPECT_EQ(step->page()->findChild<Eyebrow*>()->displayFlag(), tr("stopped").toUpper());
+    EXPECT_THAT(buttons(*step),
+                testing::UnorderedElementsAre(tr("Back"), tr("Choose another"), tr("Resume")));
+    keepScreenshot(*step, QStringLiteral("model-step-failed-other"));
+    click(tr("Choose another"));
+    EXPECT_TRUE(models.status(small).is(ModelStatus::Case::notDownloaded));
+    EXPECT_NE(row(small), nullptr);
+}
+
+TEST_F(ModelStepTest, WithoutSpaceItOffersStorageAndSmallWhenSmallFits) {
+    struct Case {
+        QString picked;
+        double freeMB;
+        QStringList fitTexts; // the rows' accessories, in order
+    };
+    // Small needs 1.4 × 488 = 683.2 MB.
+    const Case cases[] = {
+        {compact, 500, {tr("Doesn’t fit"), tr("Doesn’t fit")}},
+        {compact, 700, {tr("Doesn’t fit"), tr("Fits")}},
+        {small, 500, {tr("Doesn’t fit")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picked.toStdString() + " " + std::to_string(c.freeMB));
+        settings.setSelectedModelId(c.picked);
+        const double needed = ModelDefinition::find(c.picked)->sizeMB * 1.4;
+        models.setStatuses(
+            {{c.picked, ModelStatus::failed(DownloadFailure::noSpace(needed, c.freeMB))}});
+        enter();
+        QStringList fits;
+        for (const QLabel* label : step->page()->rightPanel()->findChildren<QLabel*>()) {
+            if (label->text() == tr("Fits") || label->text() == tr("Doesn’t fit")) {
+                fits.append(label->text());
+            }
+        }
+        EXPECT_EQ(fits, c.fitTexts);
+        EXPECT_TRUE(says(*step, tr("Not enough space") + u'.'));
+        EXPECT_TRUE(says(*step, tr("Small still fits.")));
+        EXPECT_EQ(step->page()->findChild<Eyebrow*>()->displayFlag(), tr("no space").toUpper());
+        EXPECT_TRUE(shows(
+            *step, StringTable::format("Needs %@ to download and set up", {sizeText(needed)})));
+        EXPECT_TRUE(shows(
+            *step,
+            StringTable::format(
+                "%@ free on %@",
+                {sizeText(c.freeMB), platform::volumeName(models.baseURL()).value_or(QString())})));
+        EXPECT_THAT(buttons(*step),
+                    testing::UnorderedElementsAre(tr("Back"), tr("Open Storage"), tr("Use Small")));
+        keepScreenshot(*step, QStringLiteral("model-step-no-space-%1-%2")
+                                  .arg(c.picked)
+                                  .arg(static_cast<int>(c.freeMB)));
+    }
+}
+
+TEST_F(ModelStepTest, UseSmallTakesAReadySmallWithoutDownloadingIt) {
+    LoopbackHub hub;
+    const ScopedEnvironment endpoint("HF_ENDPOINT", hub.endpoint().toEncoded());
+    installModel(small);
+    settings.setSelectedModelId(compact);
+    models.setStatuses({{compact, ModelStatus::failed(DownloadFailure::noSpace(803.6, 500))},
+                        {small, ModelStatus::ready()}});
+    enter();
+    click(tr("Use Small"));
+    EXPECT_EQ(step->picked(), small);
+    EXPECT_EQ(settings.selectedModelId(), small);
+    EXPECT_TRUE(models.status(small).is(ModelStatus::Case::ready));
+    EXPECT_TRUE(hub.requests().isEmpty());
+    EXPECT_EQ(buttons(*step).filter(tr("Continue")).size(), 1);
+}
+
+class ModelStepDownloadTest : public ModelStepTest {
+protected:
+    void SetUp() override {
+        ModelStepTest::SetUp();
+        const ModelDefinition model = *ModelDefinition::find(small);
+        hub.addFile(modelRepositoryId, ModelManager::modelFileName(model),
+                    testsupport::phraseModel(QStringLiteral("hello world")));
+    }
+    void TearDown() override { models.cancelDownload(small); }
+
+    LoopbackHub hub;
+    const ScopedEnvironment endpoint{"HF_ENDPOINT", hub.endpoint().toEncoded()};
+};
+
+TEST_F(ModelStepDownloadTest, ContinueWhileItRunsMovesOnAndLeavesTheDownloadRunning) {
+    hub.setFault(LoopbackHub::Fault::stall);
+    settings.setSelectedModelId(compact);
+    enter();
+    QTest::mouseClick(row(small), Qt::LeftButton);
+    settle();
+    click(tr("Download"));
+    ASSERT_TRUE(models.status(small).is(ModelStatus::Case::downloading));
+    EXPECT_EQ(settings.selectedModelId(), small);
+    EXPECT_TRUE(shows(*step, tr("Go on with setup — the download keeps running.")));
+    click(tr("Continue"));
+    EXPECT_EQ(router.step(), OnboardingStep::shortcut);
+    EXPECT_TRUE(models.status(small).is(ModelStatus::Case::downloading));
+}
+
+TEST_F(ModelStepDownloadTest, CancelStopsTheDownloadAndShowsTheListAgain) {
+    hub.setFault(LoopbackHub::Fault::stall);
+    enter();
+    click(tr("Download"));
+    ASSERT_TRUE(models.status(small).is(ModelStatus::Case::downloading));
+    click(tr("Cancel"));
+    EXPECT_TRUE(models.status(small).is(ModelStatus::Case::notDownloaded));
+    EXPECT_NE(row(small), nullptr);
+    EXPECT_EQ(buttons(*step).filter(tr("Download")).size(), 1);
+}
+
+TEST_F(ModelStepDownloadTest, ADroppedConnectionStopsAndResumeFinishesWithARangeRequest) {
+    hub.setFault(LoopbackHub::Fault::dropAt40Percent);
+    enter();
+    click(tr("Download"));
+    ASSERT_TRUE(waitFor(small, ModelStatus::Case::failed));
+    settle();
+    const double arrived = models.status(small)
+                               .failure()
+                               ->asNetwork()
+                               .value_or(DownloadFailure::Network{})
+                               .downloadedFraction;
+    EXPECT_NEAR(arrived, 0.4, 0.05);
+    EXPECT_TRUE(says(*step, tr("Download stopped.")));
+    EXPECT_TRUE(shows(*step, tr("The connection dropped.")));
+    EXPECT_TRUE(shows(*step, ModelStep::percentText(arrived)));
+    EXPECT_TRUE(shows(*step->page()->notch(), tr("Paused").toLower()));
+    EXPECT_THAT(buttons(*step),
+                testing::UnorderedElementsAre(tr("Back"), tr("Choose another"), tr("Resume")));
+    keepScreenshot(*step, QStringLiteral("model-step-stopped"));
+
+    hub.setFault(LoopbackHub::Fault::none);
+    click(tr("Resume"));
+    ASSERT_TRUE(waitFor(small, ModelStatus::Case::ready));
+    settle();
+    ASSERT_FALSE(hub.requests().isEmpty());
+    const std::optional<QByteArray> range = hub.requests().last().range;
+    ASSERT_TRUE(range.has_value());
+    EXPECT_TRUE(range->startsWith("bytes=")) << range->toStdString();
+    EXPECT_FALSE(range->startsWith("bytes=0-"));
+    // Back on the list: the model is on this computer and the step waits for the user.
+    EXPECT_EQ(row(small)->stateText(), tr("on this Mac"));
+    EXPECT_EQ(router.step(), OnboardingStep::model);
+    click(tr("Continue"));
+    EXPECT_EQ(router.step(), OnboardingStep::shortcut);
+}
