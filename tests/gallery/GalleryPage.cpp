@@ -1,5 +1,6 @@
 #include "GalleryPage.h"
 
+#include "OnboardingStates.h"
 #include "OverlayStates.h"
 #include "SettingsStates.h"
 #include "design/BodyText.h"
@@ -363,6 +364,8 @@ GalleryPage::GalleryPage(QWidget* parent) : DeepBackground({0.3, 0.0}, parent) {
     left->addWidget(overlaySection(QStringLiteral("Notch overlay"), overlayBandStates()));
     right->addWidget(
         overlaySection(QStringLiteral("Notch overlay, taller states"), overlayTallStates()));
+    right->addWidget(overlaySection(QStringLiteral("Onboarding model list and practice field"),
+                                    onboardingStates()));
 
     left->addStretch();
     right->addStretch();
