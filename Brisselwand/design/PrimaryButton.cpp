@@ -5,8 +5,10 @@
 #include "design/Palette.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <QStyle>
 #include <cmath>
 
 namespace {
@@ -16,6 +18,21 @@ constexpr qreal keycapBox = 32;
 constexpr qreal keycapTrailingMargin = 8;
 constexpr qreal keycapCornerRadius = 8;
 constexpr qreal keycapFontSize = 14;
+
+// The key caps of a shortcut inside the button.
+constexpr qreal shortcutSpacing = 12;
+constexpr qreal shortcutKeySpacing = 4;
+constexpr qreal shortcutKeyMargin = 6;
+constexpr qreal shortcutKeyMinWidth = 24;
+constexpr qreal shortcutKeyMinHeight = 28;
+constexpr qreal shortcutKeyCornerRadius = 7;
+constexpr qreal shortcutKeyFontSize = 12;
+
+Keycap::Look shortcutKeyLook() {
+    return {Geist::font(Geist::Face::monoRegular, shortcutKeyFontSize),
+            withOpacity(Palette::background(), 0.7), shortcutKeyCornerRadius,
+            withOpacity(Palette::background(), 0.16)};
+}
 
 QColor white(qreal opacity) {
     return withOpacity(Qt::white, opacity);
@@ -42,6 +59,10 @@ QSize PrimaryButton::sizeHint() const {
     qreal width = m.horizontalPadding + labelWidth();
     width += m_style.keycap ? labelKeycapSpacing + keycapBox + keycapTrailingMargin
                             : m.horizontalPadding;
+    if (!m_keycaps.isEmpty()) {
+        const QList<QRectF> boxes = keycapBoxes();
+        width += shortcutSpacing + boxes.back().right() - boxes.front().left();
+    }
     width = std::max(width, m_style.minWidth.value_or(0));
     return {static_cast<int>(std::ceil(width)), static_cast<int>(m.height)};
 }
@@ -67,9 +88,43 @@ void PrimaryButton::paintEvent(QPaintEvent*) {
         labelRect.setRight(box.left() - labelKeycapSpacing);
         labelAlignment = Qt::AlignLeading | Qt::AlignVCenter;
     }
+    if (!m_keycaps.isEmpty()) {
+        const QList<QRectF> boxes = keycapBoxes();
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            Keycap::paint(painter, QStyle::visualRect(layoutDirection(), rect(), boxes[i].toRect()),
+                          m_keycaps[i], shortcutKeyLook());
+        }
+        labelRect.setRight(boxes.front().left() - shortcutSpacing);
+        labelRect = QStyle::visualRect(layoutDirection(), rect(), labelRect.toRect());
+        labelAlignment = Qt::AlignLeading | Qt::AlignVCenter;
+    }
     painter.setFont(labelFont());
     painter.setPen(isEnabled() ? Palette::background() : Palette::textTertiary());
     painter.drawText(labelRect, static_cast<int>(labelAlignment), text());
+}
+
+void PrimaryButton::setKeycaps(const QStringList& keycaps) {
+    if (m_keycaps != keycaps) {
+        m_keycaps = keycaps;
+        // Screen readers hear the combination with the title.
+        setAccessibleDescription(keycaps.join(u'+'));
+        updateGeometry();
+        update();
+    }
+}
+
+QList<QRectF> PrimaryButton::keycapBoxes() const {
+    const QFontMetricsF font(shortcutKeyLook().font);
+    QList<QRectF> boxes;
+    qreal right = width() - metrics().horizontalPadding;
+    for (auto key = m_keycaps.crbegin(); key != m_keycaps.crend(); ++key) {
+        const qreal side =
+            std::max(shortcutKeyMinWidth, font.horizontalAdvance(*key) + 2 * shortcutKeyMargin);
+        boxes.prepend(QRectF(right - side, (height() - shortcutKeyMinHeight) / 2, side,
+                             shortcutKeyMinHeight));
+        right -= side + shortcutKeySpacing;
+    }
+    return boxes;
 }
 
 void PrimaryButton::changeEvent(QEvent* event) {

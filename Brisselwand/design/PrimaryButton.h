@@ -3,6 +3,7 @@
 #include "design/BoxedButton.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QGraphicsDropShadowEffect;
@@ -24,6 +25,11 @@ public:
 
     const PrimaryButtonStyle& buttonStyle() const { return m_style; }
 
+    // A key combination shown at the trailing end, one small key cap per label (shown verbatim,
+    // 4 apart, 12 after the title, which then sits at the leading end). Empty: the title alone.
+    const QStringList& keycaps() const { return m_keycaps; }
+    void setKeycaps(const QStringList& keycaps);
+
     QSize sizeHint() const override;
 
 protected:
@@ -32,7 +38,10 @@ protected:
 
 private:
     void updateShadow();
+    // The boxes of the key caps, right-aligned inside the trailing padding.
+    QList<QRectF> keycapBoxes() const;
 
     PrimaryButtonStyle m_style;
+    QStringList m_keycaps;
     QGraphicsDropShadowEffect* m_shadow = nullptr;
 };

@@ -28,6 +28,13 @@ QSize StatusDot::sizeHint() const {
     return {side, side};
 }
 
+void StatusDot::setColor(const QColor& color) {
+    if (m_color != color) {
+        m_color = color;
+        update();
+    }
+}
+
 void StatusDot::setOpacity(qreal opacity) {
     m_opacity = opacity;
     update();

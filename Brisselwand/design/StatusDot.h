@@ -13,6 +13,10 @@ class StatusDot : public QWidget {
 public:
     StatusDot(const QColor& color, bool pulsing, qreal size, QWidget* parent = nullptr);
 
+    const QColor& color() const { return m_color; }
+    // Repaints only when the colour really changes.
+    void setColor(const QColor& color);
+
     qreal opacity() const { return m_opacity; }
     // Whether the pulse has been started (it runs from then on).
     bool isDim() const { return m_pulse != nullptr; }

@@ -13,6 +13,12 @@ constexpr qreal labelFontSize = 13;
 constexpr qreal sideMargin = 4;
 // A disabled button keeps its colour, faded, so a red one no longer looks ready to act.
 constexpr qreal disabledOpacity = 0.4;
+constexpr qreal hintSpacing = 8;
+constexpr qreal hintFontSize = 11;
+
+QFont hintFont() {
+    return Geist::font(Geist::Face::monoRegular, hintFontSize);
+}
 
 } // namespace
 
@@ -32,8 +38,20 @@ QColor TextButton::labelColor() const {
     return m_hovering || isDown() ? Palette::text() : Palette::textSecondary();
 }
 
+void TextButton::setHint(const QString& hint) {
+    if (m_hint != hint) {
+        m_hint = hint;
+        setAccessibleDescription(hint);
+        updateGeometry();
+        update();
+    }
+}
+
 QSize TextButton::sizeHint() const {
-    const qreal width = QFontMetricsF(font()).horizontalAdvance(text()) + 2 * sideMargin;
+    qreal width = QFontMetricsF(font()).horizontalAdvance(text()) + 2 * sideMargin;
+    if (!m_hint.isEmpty()) {
+        width += hintSpacing + QFontMetricsF(hintFont()).horizontalAdvance(m_hint);
+    }
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::round(m_style.height))};
 }
 
@@ -46,9 +64,16 @@ void TextButton::paintEvent(QPaintEvent*) {
     if (!isEnabled()) {
         painter.setOpacity(disabledOpacity);
     }
+    const QRectF content = QRectF(rect()).adjusted(sideMargin, 0, -sideMargin, 0);
     painter.setPen(labelColor());
-    painter.drawText(QRectF(rect()).adjusted(sideMargin, 0, -sideMargin, 0), Qt::AlignCenter,
-                     text());
+    if (m_hint.isEmpty()) {
+        painter.drawText(content, Qt::AlignCenter, text());
+        return;
+    }
+    painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.setFont(hintFont());
+    painter.setPen(Palette::textTertiary());
+    painter.drawText(content, Qt::AlignRight | Qt::AlignVCenter, m_hint);
 }
 
 void TextButton::enterEvent(QEnterEvent* event) {

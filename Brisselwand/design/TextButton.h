@@ -14,6 +14,11 @@ class TextButton : public QAbstractButton {
 public:
     explicit TextButton(const QString& text, TextButtonStyle style = {}, QWidget* parent = nullptr);
 
+    // A short hint drawn after the label, 8 apart, in small monospaced type (a key combination
+    // such as "Ctrl+,"); shown verbatim. Empty: the label alone.
+    const QString& hint() const { return m_hint; }
+    void setHint(const QString& hint);
+
     bool isHovering() const { return m_hovering; }
     QColor labelColor() const;
 
@@ -29,5 +34,6 @@ private:
     void setHovering(bool hovering);
 
     TextButtonStyle m_style;
+    QString m_hint;
     bool m_hovering = false;
 };
