@@ -273,5 +273,26 @@
         <source>It lives in the menu bar</source>
         <translation>It lives in the tray</translation>
     </message>
+    <!-- Tray popup -->
+    <message>
+        <source>Turn on Brisselwand in System Settings → Microphone.</source>
+        <translation>Brisselwand can’t reach the sound server. Check the input in Settings → Sound.</translation>
+    </message>
+    <message>
+        <source>Allow Accessibility so Brisselwand can press ⌘V. Until then every dictation is copied.</source>
+        <translation>This session doesn’t let Brisselwand press Ctrl+V. Until then every dictation is copied.</translation>
+    </message>
+    <message>
+        <source>Accessibility needs a reset after the update. Until then every dictation is copied — press ⌘V.</source>
+        <translation>This session no longer lets Brisselwand type. Until then every dictation is copied — press Ctrl+V.</translation>
+    </message>
+    <message>
+        <source>⌘,</source>
+        <translation>Ctrl+,</translation>
+    </message>
+    <message>
+        <source>⌘Q</source>
+        <translation>Ctrl+Q</translation>
+    </message>
 </context>
 </TS>
