@@ -4,6 +4,8 @@ StyledLabel::StyledLabel(const QString& text, const QFont& font, const QColor& c
                          QWidget* parent)
     : QLabel(text, parent) {
     setTextFormat(Qt::PlainText);
+    // Its own colour role, whatever surface it lies on (a scroll area's would pick Text).
+    setForegroundRole(QPalette::WindowText);
     setFont(font);
     setColor(color);
 }

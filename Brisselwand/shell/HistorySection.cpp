@@ -21,8 +21,10 @@ HistorySection::HistorySection(PopupView& popup)
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list_->viewport()->setAutoFillBackground(false);
-    list_->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; }"
+    list_->setAutoFillBackground(false);
+    // A thin, quiet scroll bar on the dark popup (only the bar is styled, so that the rows keep
+    // their own text colours).
+    list_->verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
         "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 0.16); border-radius: 3px;"
         " min-height: 24px; }"
@@ -54,7 +56,6 @@ void HistorySection::rebuild() {
     caption_->setTrailing(QString::number(items.size()));
 
     auto* rows = new QWidget;
-    rows->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -68,6 +69,7 @@ void HistorySection::rebuild() {
         old->deleteLater();
     }
     list_->setWidget(rows);
+    rows->setAutoFillBackground(false); // the scroll area fills what it is given
     list_->setFixedHeight(
         PopupContent::historyListHeight(std::max<qsizetype>(items.size() - 1, 0)));
 }

@@ -2,6 +2,7 @@
 
 #include "OnboardingStates.h"
 #include "OverlayStates.h"
+#include "PopupStates.h"
 #include "SettingsStates.h"
 #include "design/BodyText.h"
 #include "design/CapsuleGlyph.h"
@@ -376,6 +377,14 @@ GalleryPage::GalleryPage(QWidget* parent) : DeepBackground({0.3, 0.0}, parent) {
         settings->add(specimen(state, state->objectName(), settings));
     }
     page->addWidget(settings);
+
+    auto* popups = new Section(QStringLiteral("Tray popup"), this);
+    QList<QWidget*> popupSpecimens;
+    for (QWidget* state : popupStates()) {
+        popupSpecimens << specimen(state, state->objectName(), popups);
+    }
+    popups->add(strip(popupSpecimens, popups));
+    page->addWidget(popups);
 }
 
 void GalleryPage::freezeStates() {
