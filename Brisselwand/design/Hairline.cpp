@@ -1,5 +1,6 @@
 #include "design/Hairline.h"
 
+#include "design/AccessibilityHidden.h"
 #include "design/Palette.h"
 
 #include <QPainter>
@@ -7,6 +8,7 @@
 Hairline::Hairline(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(1);
+    hideFromAccessibility(*this); // a divider, nothing to read
 }
 
 void Hairline::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #include "shell/IssueBanner.h"
 
+#include "design/AccessibilityHidden.h"
 #include "design/ClampedText.h"
 #include "design/ContinuousShape.h"
 #include "design/Geist.h"
@@ -36,7 +37,9 @@ IssueBanner::IssueBanner(PopupView& popup)
     texts->setSpacing(4);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(new StatusDot(Palette::amber(), false, 8), 0, Qt::AlignVCenter);
+    auto* dot = new StatusDot(Palette::amber(), false, 8);
+    hideFromAccessibility(*dot); // the title says what the colour says
+    titleRow->addWidget(dot, 0, Qt::AlignVCenter);
     titleRow->addWidget(title_, 1, Qt::AlignVCenter);
     texts->addLayout(titleRow);
     texts->addWidget(body_);

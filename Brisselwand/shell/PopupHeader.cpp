@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/ModelManager.h"
+#include "design/AccessibilityHidden.h"
 #include "design/Geist.h"
 #include "design/Palette.h"
 #include "design/StatusDot.h"
@@ -22,6 +23,7 @@ PopupHeader::PopupHeader(PopupView& popup)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
+    hideFromAccessibility(*dot_); // the status line says what the colour says
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(new StyledLabel(StringTable::localized("Brisselwand"),

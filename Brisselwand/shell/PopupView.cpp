@@ -159,10 +159,9 @@ void PopupView::handleIssue(AppIssue issue) {
 void PopupView::startStop() {
     const bool wasIdle =
         services_.coordinator.phase().kind == RecordingCoordinator::Phase::Kind::idle;
-    if (wasIdle) {
-        // The popup holds the keyboard while it is open: it goes before the recording starts.
-        closePopup();
-    }
+    // The popup holds the keyboard while it is open: it goes before a recording starts, and
+    // before one stops, so that the text is typed into the application it was meant for.
+    closePopup();
     services_.coordinator.toggle();
     if (wasIdle) {
         services_.hideApplication();

@@ -70,8 +70,8 @@ public:
     void copy(const Dictation& dictation);
     // The issue banner's button: the fix for that issue.
     void handleIssue(AppIssue issue);
-    // The dictation button: starts a recording (closing the popup first, so that the keyboard
-    // is free for the application the text goes to) or stops one.
+    // The dictation button: starts or stops a recording, closing the popup first so that the
+    // keyboard is free for the application the text goes to.
     void startStop();
     // "Settings…": closes the popup and shows the settings on the General tab.
     void showSettingsWindow();

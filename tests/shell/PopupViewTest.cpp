@@ -573,8 +573,8 @@ TEST(PopupView, FooterShortcutsOpenTheSettingsAndQuit) {
     EXPECT_EQ(buttons[1]->hint(), QStringLiteral("Ctrl+Q"));
 }
 
-// The popup goes before the recording starts, so that nothing holds the keyboard; stopping
-// leaves it where it is.
+// The popup goes before the recording starts and before it stops, so that nothing holds the
+// keyboard when the text is typed.
 TEST(PopupView, StartDictationClosesThePopupBeforeRecordingAndStopDelivers) {
     PopupFixture f;
     f.open();
@@ -595,8 +595,8 @@ TEST(PopupView, StartDictationClosesThePopupBeforeRecordingAndStopDelivers) {
     f.clock.advance(1);
     f.open();
     QTest::mouseClick(&button, Qt::LeftButton);
-    EXPECT_TRUE(f.window.isVisible());
-    EXPECT_EQ(f.hides, 1);
+    EXPECT_FALSE(f.window.isVisible());
+    EXPECT_EQ(f.hides, 1) << "stopping does not hide the application";
     ASSERT_TRUE(f.waitIdle());
     EXPECT_EQ(f.io.inserted, QStringList{QStringLiteral("spoken words")});
     f.settle();
