@@ -119,6 +119,10 @@ void SelectFieldBase::open() {
         if (at.y() + list->height() > available.bottom()) {
             at.setY(mapToGlobal(QPoint(0, 0)).y() - listGap - list->height());
         }
+        // A long list that fits neither below nor above the field (a field near a panel at the
+        // bottom) covers the field rather than leave the screen.
+        at.setY(std::clamp(at.y(), available.top(),
+                           std::max(available.top(), available.bottom() + 1 - list->height())));
         at.setX(std::clamp(at.x(), available.left(),
                            std::max(available.left(), available.right() - list->width())));
     }

@@ -19,11 +19,12 @@
 #include "shell/PickerRows.h"
 #include "shell/PopupFooter.h"
 #include "shell/PopupHeader.h"
+#include "shell/SelfInstall.h"
 #include "shell/WeeklyStats.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -52,7 +53,7 @@ PopupServices PopupServices::shared() {
                 window->showMinimized();
             }
         },
-        [] { QCoreApplication::quit(); },
+        &quitApp,
     };
 }
 
@@ -64,11 +65,11 @@ PopupView::PopupView(PopupServices services, QWidget* parent)
     setFixedWidth(popupWidth);
     setAutoFillBackground(false);
     new Grain(this);
+    window()->installEventFilter(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(sectionSpacing);
-    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     banner_ = new IssueBanner(*this);
     lastCard_ = new LastDictationCard(*this);
@@ -178,38 +179,42 @@ void PopupView::paintEvent(QPaintEvent*) {
 }
 
 bool PopupView::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
-        fitWindow();
+    if (event->type() == QEvent::ParentChange) {
+        window()->installEventFilter(this);
     }
-    return handled;
+    return QWidget::event(event);
 }
 
-void PopupView::fitWindow() {
-    QWidget* window = this->window();
-    if (!window->isVisible()) {
-        return;
+bool PopupView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window()) {
+        if (event->type() == QEvent::Resize) {
+            fitWindow(static_cast<QResizeEvent*>(event)->oldSize());
+        } else if (event->type() == QEvent::Show) {
+            fitWindow(window()->size());
+        }
     }
-    QRect frame = window->geometry();
-    const QSize wanted = window == this ? sizeHint() : window->sizeHint();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PopupView::fitWindow(QSize before) {
+    QWidget* window = this->window();
     const QScreen* screen = window->screen();
-    if (!screen || !wanted.isValid()) {
+    if (!window->isVisible() || !screen) {
         return;
     }
     const QRect available = screen->availableGeometry();
-    // A popup that opened upward from a panel at the bottom keeps its bottom edge; one that
-    // dropped down keeps its top edge.
-    const bool opensUpward = frame.center().y() > available.center().y();
-    const int bottom = frame.bottom();
-    frame.setSize(wanted.boundedTo(available.size()));
-    if (opensUpward) {
-        frame.moveBottom(bottom);
+    const QRect was(window->pos(), before.isValid() ? before : window->size());
+    QRect frame(window->pos(), window->size());
+    // A popup that opened upward from a panel at the bottom keeps its bottom edge as it grows or
+    // shrinks; one that dropped down keeps its top edge.
+    if (was.center().y() > available.center().y()) {
+        frame.moveBottom(was.bottom());
     }
     frame.moveLeft(
         std::clamp(frame.left(), available.left(), available.right() - frame.width() + 1));
     frame.moveTop(
         std::clamp(frame.top(), available.top(), available.bottom() - frame.height() + 1));
-    if (frame != window->geometry()) {
-        window->setGeometry(frame);
+    if (frame.topLeft() != window->pos()) {
+        window->move(frame.topLeft());
     }
 }

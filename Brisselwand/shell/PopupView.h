@@ -84,11 +84,12 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateSections();
-    // Keeps the popup's window as tall as its content and inside the screen's free area.
-    void fitWindow();
+    // Keeps the popup's window inside the screen's free area as its size changes from `before`.
+    void fitWindow(QSize before);
 
     PopupServices services_;
     std::optional<QUuid> copiedId_;

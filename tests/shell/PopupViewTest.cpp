@@ -212,8 +212,10 @@ TEST(PopupView, BannerButtonsRouteToTheirScreensAndCloseThePopupFirst) {
     const auto noModel = [&f] {
         f.models.setStatuses({{QStringLiteral("small"), ModelStatus::notDownloaded()}});
     };
+    // Held until the row is done: the permission polls must keep seeing the same system.
+    std::optional<ScopedEnvironment> system;
     const auto noAccessibility = [&] {
-        const ScopedEnvironment display("DISPLAY", withoutXTest.display().toLatin1());
+        system.emplace("DISPLAY", withoutXTest.display().toLatin1());
         f.permissions.refresh();
     };
     const Row rows[] = {
@@ -262,16 +264,14 @@ TEST(PopupView, BannerButtonsRouteToTheirScreensAndCloseThePopupFirst) {
         EXPECT_TRUE(main->isVisible()) << row.name;
         EXPECT_EQ(main->view()->screen(), row.screen) << row.name;
         main->close();
+        system.reset();
         f.models.refreshStatuses();
         f.permissions.refresh();
     }
 
     // The microphone: its settings page, with the popup left open and the router untouched.
-    {
-        const ScopedEnvironment server(
-            "PULSE_SERVER", ("unix:" + folder.filePath(QStringLiteral("nothing"))).toUtf8());
-        f.permissions.refresh();
-    }
+    system.emplace("PULSE_SERVER", ("unix:" + folder.filePath(QStringLiteral("nothing"))).toUtf8());
+    f.permissions.refresh();
     f.open();
     f.settle();
     router.setScreen(AppRouter::Screen::settings);
@@ -281,6 +281,7 @@ TEST(PopupView, BannerButtonsRouteToTheirScreensAndCloseThePopupFirst) {
     EXPECT_EQ(f.opened, QStringList{QString::fromLatin1(SettingsLink::microphone)});
     EXPECT_TRUE(f.window.isVisible());
     EXPECT_EQ(router.tab(), SettingsTab::about);
+    system.reset();
     f.permissions.refresh();
     f.settle();
     EXPECT_TRUE(f.part<IssueBanner>().isHidden()) << "the banner goes with the issue";
@@ -618,6 +619,7 @@ TEST(PopupView, PopupAndItsListsStayInsideTheScreen) {
     f.settle();
     EXPECT_TRUE(available.contains(f.window.geometry()))
         << f.window.geometry().y() << " " << f.window.geometry().height();
+    EXPECT_EQ(f.window.width(), PopupView::popupWidth);
 
     SelectFieldBase& language = *f.part<PickerRows>().languageField();
     QTest::mouseClick(&language, Qt::LeftButton);
