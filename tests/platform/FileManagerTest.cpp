@@ -3,8 +3,6 @@
 #include "support/FileManagerService.h"
 #include "support/UrlRecorder.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -12,12 +10,8 @@
 namespace {
 
 TEST(FileManager, AsksTheFileManagerToSelectTheItem) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(bus.isConnected());
-    FileManagerService service;
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &service,
-                                   QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    const FileManagerService service;
+    ASSERT_TRUE(service.isRegistered());
     UrlRecorder fallback({QStringLiteral("file")});
 
     const QTemporaryDir dir;
@@ -26,9 +20,6 @@ TEST(FileManager, AsksTheFileManagerToSelectTheItem) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !service.shown.isEmpty(); }, 10000));
     EXPECT_EQ(service.shown, QStringList{QUrl::fromLocalFile(item).toString()});
     EXPECT_TRUE(fallback.opened.isEmpty());
-
-    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
 }
 
 TEST(FileManager, OpensTheFolderWhenNoFileManagerAnswers) {
@@ -40,5 +31,3 @@ TEST(FileManager, OpensTheFolderWhenNoFileManagerAnswers) {
 }
 
 } // namespace
-
-#include "FileManagerTest.moc"

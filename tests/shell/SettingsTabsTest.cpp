@@ -24,7 +24,6 @@
 #include "support/UrlRecorder.h"
 
 #include <QAbstractButton>
-#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -32,6 +31,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -340,16 +340,12 @@ TEST(ModelsTab, DownloadsFromTheHubThenUsesShowsAndDeletesTheModel) {
     EXPECT_TRUE(rowControls(*tab, "small").contains(QStringLiteral("In use")));
 
     // "Show in Files" asks the file manager for the model folder.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    FileManagerService fileManager;
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
-                                   QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    std::optional<FileManagerService> fileManager(std::in_place);
+    ASSERT_TRUE(fileManager->isRegistered());
     buttons(*tab, QStringLiteral("Show in Files")).value(0)->click();
-    EXPECT_TRUE(waitUntil([&] { return !fileManager.shown.isEmpty(); }));
-    EXPECT_EQ(fileManager.shown, QStringList{QUrl::fromLocalFile(models.baseURL()).toString()});
-    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
-    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+    EXPECT_TRUE(waitUntil([&] { return !fileManager->shown.isEmpty(); }));
+    EXPECT_EQ(fileManager->shown, QStringList{QUrl::fromLocalFile(models.baseURL()).toString()});
+    fileManager.reset();
 
     AppSettings::shared().setSelectedModelId(QStringLiteral("turbo-compact"));
     buttons(*tab->findChild<QWidget*>(QStringLiteral("small")), QStringLiteral("Delete"))

@@ -69,12 +69,16 @@ QString AppProcess::output() {
     return QString::fromUtf8(output_);
 }
 
-QString saveScreenshot(const QString& name) {
+QString saveScreenshot(const QString& name, const QString& display) {
     const QString folder = QStringLiteral(BRISSELWAND_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
     const QString file = folder + u'/' + name + QStringLiteral(".png");
-    QProcess::execute(QStringLiteral("import"),
-                      {QStringLiteral("-window"), QStringLiteral("root"), file});
+    QStringList arguments{QStringLiteral("-window"), QStringLiteral("root"), file};
+    if (!display.isEmpty()) {
+        arguments.prepend(display);
+        arguments.prepend(QStringLiteral("-display"));
+    }
+    QProcess::execute(QStringLiteral("import"), arguments);
     return file;
 }
 

@@ -49,6 +49,7 @@ private:
 };
 
 // Saves the whole X screen as <build>/screenshots/<name>.png, to be looked at; the path written.
-QString saveScreenshot(const QString& name);
+// `display` names another X server than the run's (":N").
+QString saveScreenshot(const QString& name, const QString& display = {});
 
 } // namespace testsupport
