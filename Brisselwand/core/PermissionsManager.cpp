@@ -20,9 +20,15 @@ MicrophoneState askSoundServer() {
 
 } // namespace
 
+PermissionSources PermissionSources::system() {
+    return {askSoundServer, &platform::isAccessibilityTrusted};
+}
+
 PermissionsManager::PermissionsManager(AppSettings& settings,
-                                       std::chrono::milliseconds pollInterval)
-    : m_settings(settings) {
+                                       std::chrono::milliseconds pollInterval,
+                                       PermissionSources sources)
+    : m_settings(settings)
+    , m_sources(std::move(sources)) {
     refresh();
     connect(&m_microphoneProbe, &QFutureWatcher<MicrophoneState>::finished, this, [this] {
         m_probing = false;
@@ -42,7 +48,7 @@ PermissionsManager& PermissionsManager::shared() {
 
 void PermissionsManager::refresh() {
     m_probeOutdated = m_probing;
-    setMicrophone(askSoundServer());
+    setMicrophone(m_sources.microphone());
     refreshAccessibility();
 }
 
@@ -55,9 +61,9 @@ void PermissionsManager::poll() {
     // The promise is shared with the worker: it outlives this object if need be.
     const auto answer = std::make_shared<QPromise<MicrophoneState>>();
     m_microphoneProbe.setFuture(answer->future());
-    QThreadPool::globalInstance()->start([answer] {
+    QThreadPool::globalInstance()->start([answer, ask = m_sources.microphone] {
         answer->start();
-        answer->addResult(askSoundServer());
+        answer->addResult(ask());
         answer->finish();
     });
 }
@@ -71,7 +77,7 @@ void PermissionsManager::setMicrophone(MicrophoneState microphone) {
 
 void PermissionsManager::refreshAccessibility() {
     AccessibilityState accessibility = AccessibilityState::missing;
-    if (platform::isAccessibilityTrusted()) {
+    if (m_sources.accessibilityTrusted()) {
         if (!m_settings.accessibilityEverGranted()) {
             m_settings.setAccessibilityEverGranted(true);
         }

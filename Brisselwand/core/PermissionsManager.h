@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 
 class AppSettings;
 
@@ -13,6 +14,16 @@ enum class MicrophoneState { notDetermined, granted, denied };
 // Whether the application may type into other applications. `stale`: trusted once on this
 // machine, not now.
 enum class AccessibilityState { granted, missing, stale };
+
+// Where the two permissions are read: the system by default; fixed answers where a screen is to
+// be seen in a given state. The periodic poll asks the microphone source on a worker thread.
+struct PermissionSources {
+    std::function<MicrophoneState()> microphone;
+    std::function<bool()> accessibilityTrusted;
+
+    // The sound server's answer and the X server's XTest.
+    static PermissionSources system();
+};
 
 // The two permissions the application depends on, polled for the life of the process so that a
 // change made outside the application shows without any action in it.
@@ -29,7 +40,8 @@ public:
     // Reads both permissions at once, so that they are real before anybody looks, then polls
     // every `pollInterval` until the object goes.
     explicit PermissionsManager(AppSettings& settings,
-                                std::chrono::milliseconds pollInterval = defaultPollInterval);
+                                std::chrono::milliseconds pollInterval = defaultPollInterval,
+                                PermissionSources sources = PermissionSources::system());
 
     // The application's permission state, made on first use.
     static PermissionsManager& shared();
@@ -61,6 +73,7 @@ private:
     void setMicrophone(MicrophoneState microphone);
 
     AppSettings& m_settings;
+    PermissionSources m_sources;
     MicrophoneState m_microphone = MicrophoneState::notDetermined;
     AccessibilityState m_accessibility = AccessibilityState::missing;
     bool m_accessibilityPromptShown = false;

@@ -2,6 +2,7 @@
 
 #include "OnboardingStates.h"
 #include "OverlayStates.h"
+#include "PermissionPages.h"
 #include "PopupStates.h"
 #include "SettingsStates.h"
 #include "design/BodyText.h"
@@ -385,6 +386,18 @@ GalleryPage::GalleryPage(QWidget* parent) : DeepBackground({0.3, 0.0}, parent) {
     }
     popups->add(strip(popupSpecimens, popups));
     page->addWidget(popups);
+
+    // The first onboarding pages at their full size, two to a row
+    auto* onboarding = new Section(QStringLiteral("Onboarding, first pages"), this);
+    const QList<QWidget*> pages = welcomeAndPermissionPages();
+    for (qsizetype first = 0; first < pages.size(); first += 2) {
+        QList<QWidget*> row;
+        for (QWidget* state : pages.mid(first, 2)) {
+            row << specimen(state, state->objectName(), onboarding);
+        }
+        onboarding->add(strip(row, onboarding));
+    }
+    page->addWidget(onboarding);
 }
 
 void GalleryPage::freezeStates() {
