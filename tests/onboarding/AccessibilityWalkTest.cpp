@@ -1,7 +1,7 @@
 // The accessibility page in the application binary follows the X server that the session names
-// (DISPLAY): without XTest nothing can type for the user. An application shown on a server
-// without XTest is out of reach of the test's XTest keys and clicks; there it is driven through
-// AT-SPI alone.
+// (DISPLAY): without XTest nothing can type for the user, and once a server with XTest is there
+// the page moves on by itself, once. An application shown on a server without XTest is out of
+// reach of the test's XTest keys and clicks; there it is driven through AT-SPI alone.
 #include "OnboardingWalk.h"
 #include "support/AppProcess.h"
 #include "support/EventLoopWait.h"
@@ -14,12 +14,14 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace onboardingwalk;
 using testsupport::AccessibilityTree;
 using testsupport::AppProcess;
 using testsupport::saveScreenshot;
+using testsupport::spinFor;
 using testsupport::waitUntil;
 
 namespace {
@@ -35,6 +37,17 @@ QProcessEnvironment withDisplay(const QString& display) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
     return environment;
+}
+
+// A display name no X server uses yet, far above the numbers that servers choosing their own
+// take first.
+QString unusedDisplay() {
+    for (int number = 200 + getpid() % 500;; ++number) {
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
+            !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
+            return QStringLiteral(":%1").arg(number);
+        }
+    }
 }
 
 // How the user goes from the welcome page to the accessibility page: with Return through XTest,
@@ -94,6 +107,34 @@ TEST_F(AccessibilityWithoutXTest, ThePageAsksForAnX11Session) {
     EXPECT_TRUE(waitUntil([&] { return !shows(tree, label, typingTitle); }, 10s));
 }
 
+TEST(AccessibilityWalk, AServerWithXTestMovesThePageOnOnce) {
+    RUN_IN_OWN_SERVICES();
+    // The window shows on the run's server, where the test's keys reach it (Qt's -display);
+    // typing would go to the server that DISPLAY names, where none runs yet. The server started
+    // there later outlives the application, which looks at it every 1.5 s.
+    const QString typingDisplay = unusedDisplay();
+    std::optional<PrivateXServer> typingServer;
+    AppProcess app({QStringLiteral("-display"), qEnvironmentVariable("DISPLAY")},
+                   withDisplay(typingDisplay));
+    ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
+    const AccessibilityTree tree = app.accessibility();
+
+    walkToTypingPage(tree, Walk::keyboard);
+    expectPage(tree, typingTitle, "no X server to type into");
+    expectNamed(tree, {QStringLiteral("Ctrl, V, Paste, off")});
+
+    typingServer.emplace(QStringList{typingDisplay});
+    ASSERT_EQ(typingServer->display(), typingDisplay);
+    ASSERT_TRUE(waitUntil([&] { return !shows(tree, label, typingTitle); }, 10s));
+    spinFor(1500ms);
+    // One step on, Back returns to this page, now with typing allowed.
+    ASSERT_TRUE(tree.press(button, QStringLiteral("Back")))
+        << AccessibilityTree::describe(tree.snapshot()).toStdString();
+    expectPage(tree, typingTitle, "Back from the next step");
+    expectNamed(tree, {QStringLiteral("Ctrl, V, Paste, allowed"),
+                       QStringLiteral("Pasting works in this X11 session")});
+}
+
 TEST_F(AccessibilityWithoutXTest, TrustLostSinceAnEarlierRunShowsTheAppInFiles) {
     RUN_IN_OWN_SERVICES();
     {
@@ -122,7 +163,7 @@ TEST_F(AccessibilityWithoutXTest, TrustLostSinceAnEarlierRunShowsTheAppInFiles) 
     ASSERT_TRUE(tree.press(button, QStringLiteral("Show in Files")));
     ASSERT_TRUE(waitUntil([&] { return !files.shown.isEmpty(); }, 10s));
     EXPECT_EQ(files.shown, QStringList{QUrl::fromLocalFile(
-                                           QFileInfo(AppProcess::binaryPath()).canonicalFilePath())
+                                           QFileInfo(AppProcess::programPath()).canonicalFilePath())
                                            .toString()});
 }
 
