@@ -1,5 +1,6 @@
 #include "shell/WaitingLine.h"
 
+#include "design/AccessibilityHidden.h"
 #include "design/Geist.h"
 #include "design/Palette.h"
 #include "design/StatusDot.h"
@@ -21,7 +22,10 @@ WaitingLine::WaitingLine(const QString& text, const QColor& color, QWidget* pare
     auto* const row = new QHBoxLayout(this);
     row->setContentsMargins(0, topPadding, 0, 0);
     row->setSpacing(spacing);
-    row->addWidget(new StatusDot(color, true, dotSize, this), 0, Qt::AlignVCenter);
+    // The text says it all; the dot only colours it.
+    auto* const dot = new StatusDot(color, true, dotSize, this);
+    hideFromAccessibility(*dot);
+    row->addWidget(dot, 0, Qt::AlignVCenter);
 
     m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(Geist::font(Geist::Face::regular, fontSize));

@@ -28,16 +28,26 @@ void expectPage(const AccessibilityTree& tree, const QString& title, const char*
 
 void expectNamed(const AccessibilityTree& tree, const QStringList& names) {
     const QList<AccessibleNode> nodes = tree.snapshot();
+    const auto showing = [](const AccessibleNode& node) {
+        return node.has(QStringLiteral("showing"));
+    };
     for (const AccessibleNode& node : nodes) {
-        if (node.has(QStringLiteral("showing")) && (node.role == button || node.role == label)) {
-            EXPECT_FALSE(node.name.isEmpty()) << node.role.toStdString() << " without a name";
+        // A shown object with nothing shown inside it is a control, a text or a picture: each
+        // needs a name. Unnamed containers only group.
+        const bool leaf =
+            std::none_of(nodes.begin(), nodes.end(), [&](const AccessibleNode& other) {
+                return showing(other) && other.path.size() > node.path.size() &&
+                       other.path.mid(0, node.path.size()) == node.path;
+            });
+        if (showing(node) && (leaf || node.role == button || node.role == label)) {
+            EXPECT_FALSE(node.name.isEmpty()) << node.role.toStdString() << " without a name\n"
+                                              << AccessibilityTree::describe(nodes).toStdString();
         }
     }
     for (const QString& name : names) {
-        EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(),
-                                [&](const AccessibleNode& node) {
-                                    return node.name == name && node.has(QStringLiteral("showing"));
-                                }))
+        EXPECT_TRUE(std::any_of(
+            nodes.begin(), nodes.end(),
+            [&](const AccessibleNode& node) { return node.name == name && showing(node); }))
             << "nothing named \"" << name.toStdString() << "\"\n"
             << AccessibilityTree::describe(nodes).toStdString();
     }

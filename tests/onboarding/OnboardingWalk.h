@@ -26,8 +26,8 @@ bool shows(const testsupport::AccessibilityTree& tree, const QString& role, cons
 void expectPage(const testsupport::AccessibilityTree& tree, const QString& title,
                 const char* where);
 
-// Every button and text a screen reader meets on the shown page has a name, and each of `names`
-// is among them.
+// Every button, text and picture a screen reader meets on the shown page has a name, and each of
+// `names` is among them.
 void expectNamed(const testsupport::AccessibilityTree& tree, const QStringList& names);
 
 // Return on the keyboard, through XTest.
