@@ -130,48 +130,107 @@ SPEECH_AVX512 void axpyRowsHalfAvx512(const float* weights, const std::uint16_t*
     }
 }
 
+// How the blocks of a quantized type hold their codes, for the integer products below.
+enum class Codes { Nibbles, NibblesWithHighBits, Bytes };
+
+// The unsigned codes of two consecutive blocks, 32 bytes each: the nibbles of both are loaded
+// at once, spread over their halves and shifted in one go; a fifth bit is added where the
+// block's high word has it, through a byte mask.
+template <Codes C> SPEECH_AVX512 __m512i pairCodes(const std::byte* first, int bytes, int codesAt) {
+    const std::byte* second = first + bytes;
+    if constexpr (C == Codes::Bytes) {
+        const auto load = [&](const std::byte* block) SPEECH_AVX512 {
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + codesAt));
+        };
+        return _mm512_xor_si512(
+            _mm512_inserti64x4(_mm512_castsi256_si512(load(first)), load(second), 1),
+            _mm512_set1_epi8(static_cast<char>(0x80)));
+    } else {
+        const __m256i packed =
+            _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(second + codesAt)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + codesAt)));
+        // Low nibbles then high nibbles of the first block, then those of the second.
+        const __m512i spread = _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 1, 0, 1, 2, 3, 2, 3),
+                                                        _mm512_castsi256_si512(packed));
+        constexpr long long four = 0x0004000400040004; // in every 16-bit lane
+        const __m512i codes = _mm512_and_si512(
+            _mm512_srlv_epi16(spread, _mm512_setr_epi64(0, 0, four, four, 0, 0, four, four)),
+            _mm512_set1_epi8(0x0F));
+        if constexpr (C == Codes::NibblesWithHighBits) {
+            const std::uint64_t high = scalar::load32(first + codesAt - 4) |
+                                       std::uint64_t{scalar::load32(second + codesAt - 4)} << 32;
+            return _mm512_mask_add_epi8(codes, _cvtu64_mask64(high), codes, _mm512_set1_epi8(0x10));
+        }
+        return codes;
+    }
+}
+
+// Two halves as two floats.
+SPEECH_AVX512 __m128 halfPair(const std::byte* first, const std::byte* second) {
+    return _mm_cvtph_ps(
+        _mm_cvtsi32_si128(static_cast<int>(scalar::load16(first) | scalar::load16(second) << 16)));
+}
+
 // Two blocks per instruction: unsigned codes times signed activations, four byte products
-// summed into each 32-bit lane, lanes 0-7 for the first block and 8-15 for the second.
-SPEECH_AVX512 float dotRowQuantizedAvx512(TensorType type, const std::byte* row,
-                                          const std::int8_t* values, const float* scales,
-                                          const float* sums, std::int64_t n) {
+// summed into each 32-bit lane, lanes 0-7 for the first block and 8-15 for the second. The
+// blocks' offsets are summed in a vector of their own and added once at the end.
+template <Codes C, bool HasMinimum>
+SPEECH_AVX512 float dotRowQuantizedOf(TensorType type, const std::byte* row,
+                                      const std::int8_t* values, const float* scales,
+                                      const float* sums, std::int64_t n) {
     const int bytes = blockBytes(type);
     const scalar::BlockLayout layout = scalar::layoutOf(type);
+    const int codesAt = 2 + (HasMinimum ? 2 : 0) + (C == Codes::NibblesWithHighBits ? 4 : 0);
     const std::int64_t blocks = n / 32;
+    const __m512i pairIndex = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
     __m512 acc = _mm512_setzero_ps();
-    float offsets = 0.0f;
+    __m128 offsets = _mm_setzero_ps();
     std::int64_t block = 0;
     for (; block + 2 <= blocks; block += 2) {
         const std::byte* first = row + block * bytes;
-        const float d0 = _cvtsh_ss(scalar::load16(first));
-        const float d1 = _cvtsh_ss(scalar::load16(first + bytes));
-        float offset0 = 0.0f;
-        float offset1 = 0.0f;
-        const __m512i codes = _mm512_inserti64x4(
-            _mm512_castsi256_si512(x86::unsignedCodes(type, layout, first, d0, &offset0)),
-            x86::unsignedCodes(type, layout, first + bytes, d1, &offset1), 1);
-        const __m512i dot = _mm512_dpbusd_epi32(_mm512_setzero_si512(), codes,
-                                                _mm512_loadu_si512(values + 32 * block));
-        const __m512 scale = _mm512_insertf32x8(_mm512_set1_ps(d0 * scales[block]),
-                                                _mm256_set1_ps(d1 * scales[block + 1]), 1);
+        const __m128 d = halfPair(first, first + bytes);
+        const __m128 activationScales =
+            _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(scales + block)));
+        const __m128 activationSums =
+            _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(sums + block)));
+        const __m512i dot =
+            _mm512_dpbusd_epi32(_mm512_setzero_si512(), pairCodes<C>(first, bytes, codesAt),
+                                _mm512_loadu_si512(values + 32 * block));
+        const __m512 scale = _mm512_permutexvar_ps(
+            pairIndex, _mm512_castps128_ps512(_mm_mul_ps(d, activationScales)));
         acc = _mm512_fmadd_ps(_mm512_cvtepi32_ps(dot), scale, acc);
-        offsets += offset0 * sums[block] + offset1 * sums[block + 1];
+        // value = d code + offset: the minimum itself, or a fixed number of steps d.
+        offsets = _mm_fmadd_ps(HasMinimum ? halfPair(first + 2, first + bytes + 2) : d,
+                               activationSums, offsets);
     }
-    float total = _mm512_reduce_add_ps(acc) + offsets;
-    if (block < blocks) {
-        const std::byte* last = row + block * bytes;
-        const float d = _cvtsh_ss(scalar::load16(last));
-        float offset = 0.0f;
-        const __m256i dot = _mm256_dpbusd_epi32(
-            _mm256_setzero_si256(), x86::unsignedCodes(type, layout, last, d, &offset),
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 32 * block)));
-        __m128i sum4 = _mm_add_epi32(_mm256_castsi256_si128(dot), _mm256_extracti128_si256(dot, 1));
-        sum4 = _mm_add_epi32(sum4, _mm_shuffle_epi32(sum4, 0x4E));
-        sum4 = _mm_add_epi32(sum4, _mm_shuffle_epi32(sum4, 0xB1));
-        total +=
-            d * scales[block] * static_cast<float>(_mm_cvtsi128_si32(sum4)) + offset * sums[block];
-    }
+    const float offsetFactor = HasMinimum          ? 1.0f
+                               : C == Codes::Bytes ? -128.0f
+                                                   : -static_cast<float>(layout.offset);
+    float total = _mm512_reduce_add_ps(acc) +
+                  offsetFactor * (_mm_cvtss_f32(offsets) + _mm_cvtss_f32(_mm_movehdup_ps(offsets)));
+    if (block < blocks) // an odd block at the end
+        total += avx2Kernels()->dotRowQuantized(type, row + block * bytes, values + 32 * block,
+                                                scales + block, sums + block, 32);
     return total;
+}
+
+SPEECH_AVX512 float dotRowQuantizedAvx512(TensorType type, const std::byte* row,
+                                          const std::int8_t* values, const float* scales,
+                                          const float* sums, std::int64_t n) {
+    switch (type) {
+    case TensorType::Q4_0:
+        return dotRowQuantizedOf<Codes::Nibbles, false>(type, row, values, scales, sums, n);
+    case TensorType::Q4_1:
+        return dotRowQuantizedOf<Codes::Nibbles, true>(type, row, values, scales, sums, n);
+    case TensorType::Q5_0:
+        return dotRowQuantizedOf<Codes::NibblesWithHighBits, false>(type, row, values, scales, sums,
+                                                                    n);
+    case TensorType::Q5_1:
+        return dotRowQuantizedOf<Codes::NibblesWithHighBits, true>(type, row, values, scales, sums,
+                                                                   n);
+    default:
+        return dotRowQuantizedOf<Codes::Bytes, false>(type, row, values, scales, sums, n);
+    }
 }
 
 SPEECH_AVX512 std::int32_t loadInt32(const std::int8_t* at) {
