@@ -84,8 +84,33 @@ SPEECH_AVX512 float dotRowAvx512(TensorType type, const std::byte* row, const fl
 
 // Masks for the four 16-lane parts of values [i, i + 64) below n.
 SPEECH_AVX512 void partMasks(std::int64_t i, std::int64_t n, __mmask16 masks[4]) {
+#pragma GCC unroll 4
     for (int part = 0; part < 4; ++part)
         masks[part] = i + 16 * part < n ? lanes(n - i - 16 * part) : 0;
+}
+
+// The sums of the lanes of a, b, c and d, in that order: one reduction for four rows.
+SPEECH_AVX512 __m128 sumOfFour(__m512 a, __m512 b, __m512 c, __m512 d) {
+    // Per 128-bit lane: a's, b's, c's and d's four lanes summed pairwise, then in full.
+    const __m512 ab = _mm512_add_ps(_mm512_unpacklo_ps(a, b), _mm512_unpackhi_ps(a, b));
+    const __m512 cd = _mm512_add_ps(_mm512_unpacklo_ps(c, d), _mm512_unpackhi_ps(c, d));
+    const __m512 abcd = _mm512_add_ps(_mm512_shuffle_ps(ab, cd, _MM_SHUFFLE(1, 0, 1, 0)),
+                                      _mm512_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 2, 3, 2)));
+    // Then over the four 128-bit lanes.
+    const __m512 pairs =
+        _mm512_add_ps(abcd, _mm512_shuffle_f32x4(abcd, abcd, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm512_castps512_ps128(
+        _mm512_add_ps(pairs, _mm512_shuffle_f32x4(pairs, pairs, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+
+// The lane-wise products of up to 64 query values with a row of halves, summed over the parts.
+SPEECH_AVX512 inline __m512 rowProduct(const __m512 query[4], const __mmask16 masks[4],
+                                       const std::uint16_t* row) {
+    __m512 acc = _mm512_mul_ps(query[0], loadHalves(row, masks[0]));
+#pragma GCC unroll 4
+    for (int part = 1; part < 4; ++part)
+        acc = _mm512_fmadd_ps(query[part], loadHalves(row + 16 * part, masks[part]), acc);
+    return acc;
 }
 
 // Attention rows are a head wide (64 values in every Whisper model): the query, or the output
@@ -97,15 +122,20 @@ SPEECH_AVX512 void dotRowsHalfAvx512(const float* q, const std::uint16_t* rows, 
         __mmask16 masks[4];
         partMasks(i, n, masks);
         __m512 query[4];
+#pragma GCC unroll 4
         for (int part = 0; part < 4; ++part)
             query[part] = loadFloats(q + i + 16 * part, masks[part]);
-        for (std::int64_t r = 0; r < count; ++r) {
-            const std::uint16_t* row = rows + r * stride + i;
-            __m512 acc = _mm512_mul_ps(query[0], loadHalves(row, masks[0]));
-            for (int part = 1; part < 4; ++part)
-                acc = _mm512_fmadd_ps(query[part], loadHalves(row + 16 * part, masks[part]), acc);
-            out[r] += _mm512_reduce_add_ps(acc);
-        }
+        const std::uint16_t* from = rows + i;
+        std::int64_t r = 0;
+        for (; r + 4 <= count; r += 4)
+            _mm_storeu_ps(out + r,
+                          _mm_add_ps(_mm_loadu_ps(out + r),
+                                     sumOfFour(rowProduct(query, masks, from + r * stride),
+                                               rowProduct(query, masks, from + (r + 1) * stride),
+                                               rowProduct(query, masks, from + (r + 2) * stride),
+                                               rowProduct(query, masks, from + (r + 3) * stride))));
+        for (; r < count; ++r)
+            out[r] += _mm512_reduce_add_ps(rowProduct(query, masks, from + r * stride));
     }
 }
 
@@ -116,15 +146,18 @@ SPEECH_AVX512 void axpyRowsHalfAvx512(const float* weights, const std::uint16_t*
         __mmask16 masks[4];
         partMasks(i, n, masks);
         __m512 sums[4];
+#pragma GCC unroll 4
         for (int part = 0; part < 4; ++part)
             sums[part] = loadFloats(y + i + 16 * part, masks[part]);
         for (std::int64_t r = 0; r < count; ++r) {
             const std::uint16_t* row = rows + r * stride + i;
             const __m512 weight = _mm512_set1_ps(weights[r]);
+#pragma GCC unroll 4
             for (int part = 0; part < 4; ++part)
                 sums[part] =
                     _mm512_fmadd_ps(weight, loadHalves(row + 16 * part, masks[part]), sums[part]);
         }
+#pragma GCC unroll 4
         for (int part = 0; part < 4; ++part)
             _mm512_mask_storeu_ps(y + i + 16 * part, masks[part], sums[part]);
     }

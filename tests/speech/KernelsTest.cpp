@@ -144,26 +144,37 @@ TEST_P(Kernels, VectorKernelsAgreeWithPlainArithmetic) {
 
         std::vector<std::uint16_t> half(a.size());
         k().toHalf(b.data(), half.data(), n);
-        double halfReference = 0.0;
-        for (std::size_t i = 0; i < a.size(); ++i) {
+        for (std::size_t i = 0; i < a.size(); ++i)
             EXPECT_EQ(half[i], speech::kernels::floatToHalf(b[i]));
-            halfReference += static_cast<double>(a[i]) * speech::kernels::halfToFloat(half[i]);
+        // Five rows (a run of four and one more), n values apart, row r the half row rotated
+        // by r, so that a row's result in the wrong place shows.
+        constexpr int rowCount = 5;
+        std::vector<std::uint16_t> rows(rowCount * half.size());
+        const auto value = [&](int r, std::int64_t i) {
+            return speech::kernels::halfToFloat(rows[static_cast<std::size_t>(r * n + i)]);
+        };
+        for (int r = 0; r < rowCount; ++r)
+            for (std::int64_t i = 0; i < n; ++i)
+                rows[static_cast<std::size_t>(r * n + i)] =
+                    half[static_cast<std::size_t>((i + r) % n)];
+        float dots[rowCount];
+        k().dotRowsHalf(a.data(), rows.data(), n, rowCount, n, dots);
+        for (int r = 0; r < rowCount; ++r) {
+            double expected = 0.0;
+            for (std::int64_t i = 0; i < n; ++i)
+                expected += static_cast<double>(a[static_cast<std::size_t>(i)]) * value(r, i);
+            EXPECT_NEAR(dots[r], expected, 1e-4 * std::sqrt(n) * 4) << "row " << r;
         }
-        // The same half row three times, 0, n and 2n values apart.
-        std::vector<std::uint16_t> rows(3 * half.size());
-        for (int r = 0; r < 3; ++r)
-            std::copy(half.begin(), half.end(), rows.begin() + r * n);
-        float dots[3];
-        k().dotRowsHalf(a.data(), rows.data(), n, 3, n, dots);
-        for (const float d : dots)
-            EXPECT_NEAR(d, halfReference, 1e-4 * std::sqrt(n) * 4);
 
         std::vector<float> y = a;
-        const float weights[3] = {0.5f, 0.25f, -1.0f};
-        k().axpyRowsHalf(weights, rows.data(), n, 3, n, y.data());
-        for (std::size_t i = 0; i < a.size(); ++i)
-            EXPECT_NEAR(y[i], a[i] - 0.25f * speech::kernels::halfToFloat(half[i]),
-                        1e-5f * (1 + std::abs(a[i])));
+        const float weights[rowCount] = {0.5f, 0.25f, -1.0f, 2.0f, -0.125f};
+        k().axpyRowsHalf(weights, rows.data(), n, rowCount, n, y.data());
+        for (std::int64_t i = 0; i < n; ++i) {
+            double expected = a[static_cast<std::size_t>(i)];
+            for (int r = 0; r < rowCount; ++r)
+                expected += static_cast<double>(weights[r]) * value(r, i);
+            EXPECT_NEAR(y[static_cast<std::size_t>(i)], expected, 1e-5 * (1 + std::abs(expected)));
+        }
 
         std::vector<float> g = a;
         k().gelu(g.data(), n);
