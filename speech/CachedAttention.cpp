@@ -57,77 +57,79 @@ void CachedAttention::byHeads(ThreadPool& pool, const Cache& cache, const float*
 void CachedAttention::byPositions(ThreadPool& pool, const Cache& cache, const float* q,
                                   std::int64_t count, Visible visible, float* out) {
     const std::int64_t state = heads_ * headSize_;
+    const std::int64_t groups = count * heads_; // query row i and head: i * heads_ + head
     const std::int64_t longest = std::max(visible.of(0), visible.of(count - 1));
-    const std::int64_t slices = std::clamp<std::int64_t>(
-        (longest + minimumSliceRows - 1) / minimumSliceRows, 1, pool.size());
+    // Enough slices per group for a few tasks per thread, so that a late thread holds up little.
+    const std::int64_t wanted = std::max<std::int64_t>(1, (4 * pool.size() + groups - 1) / groups);
+    const std::int64_t slices =
+        std::clamp<std::int64_t>((longest + minimumSliceRows - 1) / minimumSliceRows, 1, wanted);
     const std::int64_t length = (longest + slices - 1) / slices;
-    const auto entries = static_cast<std::size_t>(slices * count * heads_);
+    const auto entries = static_cast<std::size_t>(groups * slices);
     maxima_.resize(entries);
     sums_.resize(entries);
-    partials_.resize(static_cast<std::size_t>(slices * count * state));
+    partials_.resize(entries * static_cast<std::size_t>(headSize_));
+    if (static_cast<std::int64_t>(unmerged_.size()) < groups)
+        unmerged_ = std::vector<std::atomic<std::int64_t>>(static_cast<std::size_t>(groups));
+    for (std::int64_t group = 0; group < groups; ++group)
+        unmerged_[static_cast<std::size_t>(group)].store(slices, std::memory_order_relaxed);
     const kernels::KernelSet& k = kernels::bestKernels();
-    pool.parallelFor(slices, 1, [&](std::int64_t begin, std::int64_t end) {
+    // Tasks run a group's slices in turn, each group's rows lying together in the cache; the
+    // task finishing a group's last slice merges the group's slices.
+    pool.parallelFor(groups * slices, 1, [&](std::int64_t begin, std::int64_t end) {
         thread_local std::vector<float> scores;
         thread_local std::vector<float> query;
         scores.resize(static_cast<std::size_t>(length));
         query.resize(static_cast<std::size_t>(headSize_));
-        for (std::int64_t slice = begin; slice < end; ++slice)
-            for (std::int64_t i = 0; i < count; ++i) {
-                const std::int64_t from = slice * length;
-                const std::int64_t n = std::min(from + length, visible.of(i)) - from;
-                for (std::int64_t head = 0; head < heads_; ++head) {
-                    const auto entry =
-                        static_cast<std::size_t>((slice * count + i) * heads_ + head);
-                    if (n <= 0) { // past this row's visible end: adds nothing
-                        maxima_[entry] = -INFINITY;
-                        sums_[entry] = 0.0f;
-                        continue;
-                    }
-                    const float* qHead = q + i * state + head * headSize_;
-                    for (std::int64_t c = 0; c < headSize_; ++c)
-                        query[static_cast<std::size_t>(c)] = qHead[c] * scale_;
-                    const std::int64_t first = (head * cache.capacity + from) * headSize_;
-                    k.dotRowsHalf(query.data(), cache.keys + first, headSize_, n, headSize_,
-                                  scores.data());
-                    const float maximum = *std::max_element(scores.begin(), scores.begin() + n);
-                    maxima_[entry] = maximum;
-                    sums_[entry] = k.exponentiate(scores.data(), n, maximum);
-                    float* partial =
-                        partials_.data() + (slice * count + i) * state + head * headSize_;
-                    std::fill(partial, partial + headSize_, 0.0f);
-                    k.axpyRowsHalf(scores.data(), cache.values + first, headSize_, n, headSize_,
-                                   partial);
-                }
+        for (std::int64_t task = begin; task < end; ++task) {
+            const std::int64_t group = task / slices;
+            const std::int64_t slice = task % slices;
+            const std::int64_t i = group / heads_;
+            const std::int64_t head = group % heads_;
+            const auto entry = static_cast<std::size_t>(task);
+            const std::int64_t from = slice * length;
+            const std::int64_t n = std::min(from + length, visible.of(i)) - from;
+            if (n <= 0) { // past this row's visible end: adds nothing
+                maxima_[entry] = -INFINITY;
+                sums_[entry] = 0.0f;
+            } else {
+                const float* qHead = q + i * state + head * headSize_;
+                for (std::int64_t c = 0; c < headSize_; ++c)
+                    query[static_cast<std::size_t>(c)] = qHead[c] * scale_;
+                const std::int64_t first = (head * cache.capacity + from) * headSize_;
+                k.dotRowsHalf(query.data(), cache.keys + first, headSize_, n, headSize_,
+                              scores.data());
+                const float maximum = *std::max_element(scores.begin(), scores.begin() + n);
+                maxima_[entry] = maximum;
+                sums_[entry] = k.exponentiate(scores.data(), n, maximum);
+                float* partial = partials_.data() + task * headSize_;
+                std::fill(partial, partial + headSize_, 0.0f);
+                k.axpyRowsHalf(scores.data(), cache.values + first, headSize_, n, headSize_,
+                               partial);
             }
-    });
-    // Each slice's sums are relative to its own largest score: rescaled to the row's. Few rows
-    // and heads come here, so this runs on the calling thread rather than in one more loop.
-    weights_.resize(static_cast<std::size_t>(slices));
-    for (std::int64_t i = 0; i < count; ++i)
-        for (std::int64_t head = 0; head < heads_; ++head) {
-            const auto entry = [&](std::int64_t slice) {
-                return static_cast<std::size_t>((slice * count + i) * heads_ + head);
-            };
-            float maximum = -INFINITY;
-            for (std::int64_t slice = 0; slice < slices; ++slice)
-                maximum = std::max(maximum, maxima_[entry(slice)]);
-            float total = 0.0f;
-            for (std::int64_t slice = 0; slice < slices; ++slice) {
-                const float weight =
-                    sums_[entry(slice)] == 0.0f ? 0.0f : std::exp(maxima_[entry(slice)] - maximum);
-                weights_[static_cast<std::size_t>(slice)] = weight;
-                total += weight * sums_[entry(slice)];
-            }
-            float* target = out + i * state + head * headSize_;
-            std::fill(target, target + headSize_, 0.0f);
-            for (std::int64_t slice = 0; slice < slices; ++slice) {
-                const float weight = weights_[static_cast<std::size_t>(slice)] / total;
-                if (weight != 0.0f)
-                    k.axpy(weight,
-                           partials_.data() + (slice * count + i) * state + head * headSize_,
-                           target, headSize_);
-            }
+            if (unmerged_[static_cast<std::size_t>(group)].fetch_sub(
+                    1, std::memory_order_acq_rel) == 1)
+                merge(group, slices, out + i * state + head * headSize_);
         }
+    });
+}
+
+void CachedAttention::merge(std::int64_t group, std::int64_t slices, float* target) const {
+    // Each slice's sums are relative to its own largest score: rescaled to the group's.
+    const auto first = static_cast<std::size_t>(group * slices);
+    const auto last = first + static_cast<std::size_t>(slices);
+    const float maximum = *std::max_element(maxima_.begin() + static_cast<std::ptrdiff_t>(first),
+                                            maxima_.begin() + static_cast<std::ptrdiff_t>(last));
+    float total = 0.0f;
+    for (std::size_t entry = first; entry < last; ++entry)
+        if (sums_[entry] != 0.0f)
+            total += std::exp(maxima_[entry] - maximum) * sums_[entry];
+    const kernels::KernelSet& k = kernels::bestKernels();
+    std::fill(target, target + headSize_, 0.0f);
+    for (std::size_t entry = first; entry < last; ++entry)
+        if (sums_[entry] != 0.0f)
+            k.axpy(std::exp(maxima_[entry] - maximum) / total,
+                   partials_.data() + entry * static_cast<std::size_t>(headSize_), target,
+                   headSize_);
 }
 
 } // namespace speech

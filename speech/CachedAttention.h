@@ -5,6 +5,7 @@
 
 #include "speech/ThreadPool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -35,19 +36,24 @@ public:
     // One task per query row and head: enough tasks when many rows are fed at once.
     void byHeads(ThreadPool& pool, const Cache& cache, const float* q, std::int64_t count,
                  Visible visible, float* out);
-    // One task per slice of cached rows, for all heads, the slices' partial softmax sums merged
-    // at the end: a single row still spreads over every thread and reads memory in order.
+    // One task per head and slice of cached rows, the slices' partial softmax sums merged by
+    // the task that finishes a head's last slice: a single row still spreads over every thread,
+    // in a single parallel loop, and reads memory in order.
     void byPositions(ThreadPool& pool, const Cache& cache, const float* q, std::int64_t count,
                      Visible visible, float* out);
 
 private:
+    // Out = the group's (query row's and head's) slices merged, weighted by their sums.
+    void merge(std::int64_t group, std::int64_t slices, float* target) const;
+
     std::int64_t heads_;
     std::int64_t headSize_;
     float scale_;
-    // Per slice, query row and head: the largest score and the sum of exp(score - largest);
-    // per slice and query row: the heads' unnormalised outputs.
+    // Per query row, head and slice: the largest score, the sum of exp(score - largest) and
+    // the unnormalised output.
     std::vector<float> maxima_, sums_, partials_;
-    std::vector<float> weights_; // per slice, while merging
+    // Per query row and head: the slices not yet done.
+    std::vector<std::atomic<std::int64_t>> unmerged_;
 };
 
 } // namespace speech

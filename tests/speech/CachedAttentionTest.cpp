@@ -17,12 +17,13 @@ struct Case {
 };
 
 // Splitting over cached positions and merging the slices' softmax sums gives what one task per
-// head gives, and both give plain double-precision attention.
+// head gives, with any number of threads, and both give plain double-precision attention.
 TEST(CachedAttention, PositionSplitAgreesWithHeadSplit) {
     constexpr std::int64_t heads = 3;
     constexpr std::int64_t headSize = 20;
     constexpr std::int64_t state = heads * headSize;
     speech::ThreadPool pool(4);
+    speech::ThreadPool one(1), three(3), eight(8);
     std::mt19937 random(11);
     std::normal_distribution<float> normal(0.0f, 1.0f);
     for (const Case c : {Case{1, 1, false}, Case{2, 1, false}, Case{1500, 1, false},
@@ -44,9 +45,14 @@ TEST(CachedAttention, PositionSplitAgreesWithHeadSplit) {
         const CachedAttention::Cache cache{keys.data(), values.data(), capacity};
 
         CachedAttention attention(heads, headSize);
-        std::vector<float> byHeads(q.size(), NAN), byPositions(q.size(), NAN);
+        std::vector<float> byHeads(q.size(), NAN);
         attention.byHeads(pool, cache, q.data(), c.count, visible, byHeads.data());
-        attention.byPositions(pool, cache, q.data(), c.count, visible, byPositions.data());
+        std::vector<std::vector<float>> byPositions;
+        for (speech::ThreadPool* threads : {&one, &three, &eight}) {
+            byPositions.emplace_back(q.size(), NAN);
+            attention.byPositions(*threads, cache, q.data(), c.count, visible,
+                                  byPositions.back().data());
+        }
 
         for (std::int64_t i = 0; i < c.count; ++i)
             for (std::int64_t head = 0; head < heads; ++head) {
@@ -72,7 +78,8 @@ TEST(CachedAttention, PositionSplitAgreesWithHeadSplit) {
                                     speech::kernels::halfToFloat(values[static_cast<std::size_t>(
                                         (head * capacity + r) * headSize + d)]);
                     const auto at = static_cast<std::size_t>(i * state + head * headSize + d);
-                    EXPECT_NEAR(byPositions[at], byHeads[at], 4e-6 * (1 + std::abs(expected)));
+                    for (const std::vector<float>& split : byPositions)
+                        EXPECT_NEAR(split[at], byHeads[at], 4e-6 * (1 + std::abs(expected)));
                     EXPECT_NEAR(byHeads[at], expected, 2e-5);
                 }
             }
