@@ -76,27 +76,31 @@ void ThreadPool::parallelFor(std::int64_t count, std::int64_t grain,
 }
 
 void ThreadPool::runChunks(std::uint32_t generation) {
+    std::int64_t ran = 0;
+    std::int64_t count = 0;
     std::uint64_t claim = claim_.load(std::memory_order_acquire);
     for (;;) {
         if (claim >> 32 != generation)
-            return;
+            break;
         // Read before the claim; a successful claim proves they still belong to `generation`.
         const auto* body = body_.load(std::memory_order_acquire);
-        const std::int64_t count = count_.load(std::memory_order_acquire);
+        count = count_.load(std::memory_order_acquire);
         const std::int64_t chunk = chunk_.load(std::memory_order_acquire);
         const auto begin = static_cast<std::int64_t>(claim & 0xFFFFFFFFU);
         if (begin >= count)
-            return;
+            break;
         const std::int64_t end = std::min(begin + chunk, count);
         if (!claim_.compare_exchange_weak(claim, claim + static_cast<std::uint64_t>(end - begin),
                                           std::memory_order_acquire))
             continue;
         (*body)(begin, end);
-        if (done_.fetch_add(end - begin, std::memory_order_acq_rel) + (end - begin) == count) {
-            const std::lock_guard lock(mutex_);
-            finished_.notify_one();
-        }
+        ran += end - begin;
         claim = claim_.load(std::memory_order_acquire);
+    }
+    // Only a thread that ran chunks reports them; `count` is then that of their loop.
+    if (ran > 0 && done_.fetch_add(ran, std::memory_order_acq_rel) + ran == count) {
+        const std::lock_guard lock(mutex_);
+        finished_.notify_one();
     }
 }
 

@@ -45,12 +45,14 @@ private:
     // The loop being run: its generation in the high half of `claim_`, the next unclaimed item
     // in the low half. A worker takes a chunk only by moving `claim_` on within the generation
     // it read the loop's fields under, so a late worker never runs a chunk of a later loop with
-    // an earlier loop's body.
-    std::atomic<std::uint64_t> claim_{0};
-    std::atomic<const std::function<void(std::int64_t, std::int64_t)>*> body_{nullptr};
+    // an earlier loop's body. The fields the threads write lie on cache lines of their own, so
+    // that claiming a chunk does not take the loop's fields away from the other threads.
+    alignas(64) std::atomic<std::uint64_t> claim_{0};
+    alignas(64) std::atomic<const std::function<void(std::int64_t, std::int64_t)>*> body_{nullptr};
     std::atomic<std::int64_t> count_{0};
     std::atomic<std::int64_t> chunk_{1};
-    std::atomic<std::int64_t> done_{0};
+    // Items done, added by each thread once it finds no chunk left rather than chunk by chunk.
+    alignas(64) std::atomic<std::int64_t> done_{0};
 };
 
 } // namespace speech
