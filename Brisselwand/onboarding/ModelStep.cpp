@@ -160,8 +160,10 @@ void ModelStep::downloadPicked() {
 
 void ModelStep::useSmall() {
     m_picked = smallId;
-    if (m_models.status(smallId).is(ModelStatus::Case::ready)) {
-        // Already on this computer: taking it needs no download.
+    const ModelStatus status = m_models.status(smallId);
+    if (status.is(ModelStatus::Case::ready) || status.is(ModelStatus::Case::downloading) ||
+        status.is(ModelStatus::Case::preparing)) {
+        // Already on this computer or on its way: a new download would throw away what arrived.
         m_settings.setSelectedModelId(smallId);
         scheduleRedraw();
         return;
@@ -245,6 +247,11 @@ void ModelStep::rebuild() {
     const std::optional<DownloadFailure> failure = status.failure();
     const std::optional<DownloadFailure::NoSpace> noSpace =
         failure ? failure->asNoSpace() : std::nullopt;
+    // Small as the way out of a full disk: another model than the one that did not fit, and
+    // whether it fits is measured, not promised.
+    const std::optional<ModelDefinition> small = ModelDefinition::find(smallId);
+    const bool smallOffered = noSpace && small && small->id != definition.id;
+    const bool smallFits = smallOffered && noSpace->freeMB >= small->sizeMB * downloadSpaceFactor;
 
     StepScaffoldSlots content;
     content.eyebrow = StringTable::localized("Model");
@@ -274,7 +281,9 @@ void ModelStep::rebuild() {
         if (noSpace) {
             content.flag = StringTable::localized("no space");
             content.title1 = StringTable::localized("Not enough space") + u'.';
-            content.title2 = StringTable::localized("Small still fits.");
+            if (smallFits) {
+                content.title2 = StringTable::localized("Small still fits.");
+            }
             content.bodyText = StringTable::localized(
                 "Free up some space on the disk, or start with Small and switch later.");
         } else {
@@ -375,14 +384,11 @@ void ModelStep::rebuild() {
                                           StringTable::format("Needs %@ to download and set up",
                                                               {sizeText(noSpace->neededMB)}),
                                           rowMinHeight, {fitLabel(false)}, panel));
-            const std::optional<ModelDefinition> small = ModelDefinition::find(smallId);
-            if (small && small->id != definition.id) {
-                // Whether Small fits is measured, not promised.
-                const bool fits = noSpace->freeMB >= small->sizeMB * downloadSpaceFactor;
+            if (smallOffered) {
                 column->addWidget(
                     new ListRow(std::nullopt, small->name,
                                 small->detail() + QStringLiteral(" · ") + sizeText(small->sizeMB),
-                                rowMinHeight, {fitLabel(fits)}, panel));
+                                rowMinHeight, {fitLabel(smallFits)}, panel));
             }
             column->addWidget(new Hairline(panel));
             column->addWidget(ModelList::freeSpaceLine(noSpace->freeMB, m_models));

@@ -39,7 +39,7 @@ public:
     // Selects the model and starts its download.
     void startDownload(const QString& id);
     void downloadPicked();
-    // Marks and selects Small; downloads it unless it is ready already.
+    // Marks and selects Small; downloads it unless it is ready already or on its way.
     void useSmall();
     void cancelDownload();
     void openStorageSettings();

@@ -43,7 +43,9 @@ QWidget* makeLeftColumn(const StepScaffoldSlots& content, QWidget* parent) {
 
     auto* const title =
         new DisplayTitle(content.title1, content.title2, titleSize, Qt::AlignLeading, column);
-    exposeAsText(*title, content.title1 + QLatin1Char('\n') + content.title2);
+    exposeAsText(*title, content.title2.isEmpty()
+                             ? content.title1
+                             : content.title1 + QLatin1Char('\n') + content.title2);
     layout->addWidget(title);
     layout->addSpacing(bodyTopPadding);
 

@@ -224,12 +224,14 @@ TEST_F(ModelStepTest, WithoutSpaceItOffersStorageAndSmallWhenSmallFits) {
         QString picked;
         double freeMB;
         QStringList fitTexts; // the rows' accessories, in order
+        bool smallStillFits;  // the second title line promises Small
     };
     // Small needs 1.4 × 488 = 683.2 MB.
     const Case cases[] = {
-        {compact, 500, {tr("Doesn’t fit"), tr("Doesn’t fit")}},
-        {compact, 700, {tr("Doesn’t fit"), tr("Fits")}},
-        {small, 500, {tr("Doesn’t fit")}},
+        {compact, 500, {tr("Doesn’t fit"), tr("Doesn’t fit")}, false},
+        {compact, 700, {tr("Doesn’t fit"), tr("Fits")}, true},
+        {small, 500, {tr("Doesn’t fit")}, false},
+        {small, 700, {tr("Doesn’t fit")}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picked.toStdString() + " " + std::to_string(c.freeMB));
@@ -246,7 +248,7 @@ TEST_F(ModelStepTest, WithoutSpaceItOffersStorageAndSmallWhenSmallFits) {
         }
         EXPECT_EQ(fits, c.fitTexts);
         EXPECT_TRUE(says(*step, tr("Not enough space") + u'.'));
-        EXPECT_TRUE(says(*step, tr("Small still fits.")));
+        EXPECT_EQ(says(*step, tr("Small still fits.")), c.smallStillFits);
         EXPECT_EQ(step->page()->findChild<Eyebrow*>()->displayFlag(), tr("no space").toUpper());
         EXPECT_TRUE(shows(
             *step, StringTable::format("Needs %@ to download and set up", {sizeText(needed)})));
@@ -263,20 +265,26 @@ TEST_F(ModelStepTest, WithoutSpaceItOffersStorageAndSmallWhenSmallFits) {
     }
 }
 
-TEST_F(ModelStepTest, UseSmallTakesAReadySmallWithoutDownloadingIt) {
+TEST_F(ModelStepTest, UseSmallTakesSmallAsItIsWhenItIsReadyOrOnItsWay) {
     LoopbackHub hub;
     const ScopedEnvironment endpoint("HF_ENDPOINT", hub.endpoint().toEncoded());
     installModel(small);
-    settings.setSelectedModelId(compact);
-    models.setStatuses({{compact, ModelStatus::failed(DownloadFailure::noSpace(803.6, 500))},
-                        {small, ModelStatus::ready()}});
-    enter();
-    click(tr("Use Small"));
-    EXPECT_EQ(step->picked(), small);
-    EXPECT_EQ(settings.selectedModelId(), small);
-    EXPECT_TRUE(models.status(small).is(ModelStatus::Case::ready));
-    EXPECT_TRUE(hub.requests().isEmpty());
-    EXPECT_EQ(buttons(*step).filter(tr("Continue")).size(), 1);
+    // A download already running keeps what arrived rather than starting over.
+    const ModelStatus statuses[] = {ModelStatus::ready(), ModelStatus::downloading({0.4, 488}),
+                                    ModelStatus::preparing()};
+    for (const ModelStatus& smallStatus : statuses) {
+        SCOPED_TRACE(static_cast<int>(smallStatus.kind()));
+        settings.setSelectedModelId(compact);
+        models.setStatuses({{compact, ModelStatus::failed(DownloadFailure::noSpace(803.6, 500))},
+                            {small, smallStatus}});
+        enter();
+        click(tr("Use Small"));
+        EXPECT_EQ(step->picked(), small);
+        EXPECT_EQ(settings.selectedModelId(), small);
+        EXPECT_EQ(models.status(small), smallStatus);
+        EXPECT_TRUE(hub.requests().isEmpty());
+        EXPECT_EQ(buttons(*step).filter(tr("Continue")).size(), 1);
+    }
 }
 
 class ModelStepDownloadTest : public ModelStepTest {
