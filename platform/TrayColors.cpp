@@ -1,6 +1,7 @@
 #include "platform/TrayColors.h"
 
 #include "platform/X11Display.h"
+#include "platform/X11Property.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -18,26 +19,14 @@ std::optional<QColor> trayForegroundColor() {
     if (tray == None) {
         return std::nullopt;
     }
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const Atom colors = XInternAtom(display, "_NET_SYSTEM_TRAY_COLORS", False);
-    const bool read = XGetWindowProperty(display, tray, colors, 0, 12, False, XA_CARDINAL, &type,
-                                         &format, &count, &remaining, &data) == Success;
-    std::optional<QColor> foreground;
-    // Twelve 16-bit channels, foreground first, each in a long as format 32 delivers it.
-    if (read && data != nullptr && type == XA_CARDINAL && format == 32 && count >= 3) {
-        const auto* const channels = reinterpret_cast<const unsigned long*>(data);
-        foreground =
-            QColor::fromRgba64(static_cast<quint16>(channels[0]), static_cast<quint16>(channels[1]),
-                               static_cast<quint16>(channels[2]));
+    // Twelve 16-bit channels, foreground first.
+    const std::vector<unsigned long> channels =
+        windowProperty32(display, tray, "_NET_SYSTEM_TRAY_COLORS", XA_CARDINAL, 12);
+    if (channels.size() < 3) {
+        return std::nullopt;
     }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return foreground;
+    return QColor::fromRgba64(static_cast<quint16>(channels[0]), static_cast<quint16>(channels[1]),
+                              static_cast<quint16>(channels[2]));
 }
 
 } // namespace platform

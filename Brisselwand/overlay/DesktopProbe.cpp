@@ -1,10 +1,11 @@
 #include "overlay/DesktopProbe.h"
 
+#include "platform/X11Property.h"
+
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <memory>
 
 namespace {
 
@@ -14,30 +15,13 @@ Display* x11Display() {
     return x11 ? x11->display() : nullptr;
 }
 
-// Frees what Xlib allocated for a property reply.
-struct XFreeDeleter {
-    void operator()(unsigned char* data) const { XFree(data); }
-};
-
 std::optional<Window> activeWindow(Display* display) {
-    const Atom property = XInternAtom(display, "_NET_ACTIVE_WINDOW", True);
-    if (property == None) {
+    const std::vector<unsigned long> window = platform::windowProperty32(
+        display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW, 1);
+    if (window.size() != 1 || window.front() == None) {
         return std::nullopt;
     }
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* raw = nullptr;
-    const int status =
-        XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &remaining, &raw);
-    const std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
-    if (status != Success || type != XA_WINDOW || format != 32 || count != 1) {
-        return std::nullopt;
-    }
-    const Window window = *reinterpret_cast<const Window*>(data.get());
-    return window == None ? std::nullopt : std::optional<Window>(window);
+    return window.front();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "X11Desktop.h"
 
+#include "platform/X11Property.h"
 #include "support/XTestKeyboard.h"
 
 #include <QtGlobal>
@@ -16,22 +17,12 @@
 namespace {
 
 std::optional<qint64> processOf(Display* display, ::Window window) {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::optional<qint64> pid;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &remaining, &data) == Success &&
-        data != nullptr && format == 32 && count == 1) {
-        pid = static_cast<qint64>(*reinterpret_cast<unsigned long*>(data));
+    const std::vector<unsigned long> pid =
+        platform::windowProperty32(display, window, "_NET_WM_PID", XA_CARDINAL, 1);
+    if (pid.size() != 1) {
+        return std::nullopt;
     }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return pid;
+    return static_cast<qint64>(pid.front());
 }
 
 void collect(Display* display, ::Window window, bool embedded, qint64 pid,
