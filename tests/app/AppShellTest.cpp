@@ -1,6 +1,5 @@
 // The application as a user meets it: the real binary on its own X server, sound server and
 // buses, with fresh XDG folders, driven through XTest and read through the screen and AT-SPI.
-#include "ProgramOutsideDownloads.h"
 #include "X11Desktop.h"
 #include "core/AppSettings.h"
 #include "support/AppProcess.h"

@@ -1,6 +1,5 @@
 // The settings screen in the application binary itself, opened as a user opens it (starting the
 // application again once onboarding is done), walked through AT-SPI and seen in screenshots.
-#include "ProgramOutsideDownloads.h"
 #include "core/AppSettings.h"
 #include "support/AppProcess.h"
 #include "support/EventLoopWait.h"
@@ -40,8 +39,7 @@ void expectShowing(const AccessibilityTree& tree, const QString& role, const QSt
 TEST(SettingsScreen, OpensOnGeneralAndEveryTabShowsItsControls) {
     RUN_IN_OWN_SERVICES();
     AppSettings::shared().setOnboardingCompleted(true);
-    const ProgramOutsideDownloads program;
-    AppProcess app({}, QProcessEnvironment::systemEnvironment(), program.path());
+    AppProcess app;
     ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
     AppProcess again;
     EXPECT_EQ(again.waitForExit(), 0) << again.output().toStdString();

@@ -4,15 +4,14 @@
 #include "core/TranscriptionError.h"
 #include "core/TranscriptionService.h"
 #include "speech/WavFile.h"
-#include "speech/testkit/ModelGenerator.h"
 #include "support/AwaitTask.h"
 #include "support/LoopbackHub.h"
 #include "support/ScriptedSpeechEngine.h"
+#include "support/SpokenPhrase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,18 +20,11 @@ namespace {
 const QString modelId = QStringLiteral("small");
 const QString phrase = QStringLiteral("hello world");
 
-QByteArray phraseModel() {
-    const QTemporaryDir folder;
-    const QString path = folder.filePath("model.bin");
-    speech::testkit::writePhraseModel(path.toStdString(), phrase.toStdString());
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class ModelDownloadTest : public testing::Test {
 protected:
     void SetUp() override {
-        hub.addFile(modelRepositoryId, ModelManager::modelFileName(model), phraseModel());
+        hub.addFile(modelRepositoryId, ModelManager::modelFileName(model),
+                    testsupport::phraseModel(phrase));
         qputenv("HF_ENDPOINT", hub.endpoint().toEncoded());
     }
     void TearDown() override { qunsetenv("HF_ENDPOINT"); }

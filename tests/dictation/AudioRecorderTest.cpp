@@ -5,6 +5,7 @@
 #include "support/EventLoopWait.h"
 #include "support/OwnServices.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SpokenPhrase.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -23,17 +24,6 @@ QString run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// Plays a file into the null sink whose monitor is the default source, spinning the event loop
-// so level reports are delivered meanwhile.
-void playIntoMicrophone(const QString& file) {
-    QProcess player;
-    player.start(QStringLiteral("paplay"), {QStringLiteral("--device=brisselwand_speaker"), file});
-    ASSERT_TRUE(player.waitForStarted());
-    ASSERT_TRUE(testsupport::waitUntil([&player] { return player.state() == QProcess::NotRunning; },
-                                       std::chrono::seconds(60)));
-    ASSERT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
-}
-
 class AudioRecorderTest : public testing::Test {
 protected:
     QTemporaryDir dir;
@@ -43,15 +33,16 @@ protected:
 TEST_F(AudioRecorderTest, SpeechArrivesLoudWithThrottledLevels) {
     RUN_IN_OWN_SERVICES();
     const QString speech = dir.filePath(QStringLiteral("speech.wav"));
-    run(QStringLiteral("espeak-ng"),
-        {QStringLiteral("-w"), speech, QStringLiteral("Please add milk and eggs to the list")});
+    ASSERT_TRUE(
+        testsupport::writeSpeech(QStringLiteral("Please add milk and eggs to the list"), speech));
     QList<float> levels;
     recorder.setOnLevel([&levels](float level) { levels.append(level); });
 
     QElapsedTimer clock;
     clock.start();
     recorder.start({});
-    playIntoMicrophone(speech);
+    // Level reports arrive while the event loop runs during the playback.
+    ASSERT_TRUE(testsupport::playIntoMicrophone(speech));
     const std::vector<float> samples = recorder.stop();
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
 
@@ -79,7 +70,7 @@ TEST_F(AudioRecorderTest, UnknownDeviceRecordsFromTheDefaultAt16kHz) {
          QStringLiteral("0.5")});
     recorder.start(QStringLiteral("no-such-device"));
     ASSERT_TRUE(recorder.isRecording());
-    playIntoMicrophone(tone);
+    ASSERT_TRUE(testsupport::playIntoMicrophone(tone));
     const std::vector<float> samples = recorder.stop();
 
     // Count rising zero crossings well inside the tone.

@@ -8,13 +8,13 @@
 #include "dictation/RecordingCoordinator.h"
 #include "speech/testkit/ModelGenerator.h"
 #include "support/OwnServices.h"
+#include "support/SpokenPhrase.h"
 #include "support/X11Peer.h"
 #include "support/XTestKeyboard.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -53,9 +53,7 @@ TEST(EndToEndDictation, FromTheShortcutToTextInAnotherApplication) {
 
     QTemporaryDir folder;
     const QString speech = folder.filePath(QStringLiteral("speech.wav"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("espeak-ng"),
-                                {QStringLiteral("-w"), speech, QStringLiteral("hello world")}),
-              0);
+    ASSERT_TRUE(testsupport::writeSpeech(phrase, speech));
 
     X11Peer field = X11Peer::textField();
     ASSERT_FALSE(field.waitForLine(QStringLiteral("focused")).isEmpty());
@@ -70,11 +68,7 @@ TEST(EndToEndDictation, FromTheShortcutToTextInAnotherApplication) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return coordinator.phase().kind == RecordingCoordinator::Phase::Kind::recording; },
         generous));
-    QProcess player;
-    player.start(QStringLiteral("paplay"),
-                 {QStringLiteral("--device=brisselwand_speaker"), speech});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.state() == QProcess::NotRunning; }, generous));
-    EXPECT_EQ(player.exitCode(), 0);
+    ASSERT_TRUE(testsupport::playIntoMicrophone(speech));
 
     pressShortcut();
     ASSERT_TRUE(QTest::qWaitFor(

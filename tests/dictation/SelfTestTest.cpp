@@ -4,8 +4,8 @@
 
 #include "core/ModelDefinition.h"
 #include "core/ModelManager.h"
-#include "speech/testkit/ModelGenerator.h"
 #include "support/LoopbackHub.h"
+#include "support/SpokenPhrase.h"
 
 #include <QFile>
 #include <QProcess>
@@ -43,17 +43,11 @@ class SelfTestRun : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
-        const QString model = folder.filePath(QStringLiteral("model.bin"));
-        speech::testkit::writePhraseModel(model.toStdString(), phrase.toStdString());
-        QFile file(model);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         hub.addFile(QString::fromLatin1(modelRepositoryId),
                     ModelManager::modelFileName(*ModelDefinition::find(QStringLiteral("small"))),
-                    file.readAll());
+                    testsupport::phraseModel(phrase));
         speech = folder.filePath(QStringLiteral("speech.wav"));
-        ASSERT_EQ(QProcess::execute(QStringLiteral("espeak-ng"),
-                                    {QStringLiteral("-w"), speech, QStringLiteral("hello world")}),
-                  0);
+        ASSERT_TRUE(testsupport::writeSpeech(QStringLiteral("hello world"), speech));
     }
 
     // Runs the application with the arguments; the hub answers while it runs.

@@ -17,19 +17,22 @@ QByteArray phraseModel(const QString& phrase) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool speakIntoMicrophone(const QString& text) {
-    const QTemporaryDir folder;
-    const QString speech = folder.filePath(QStringLiteral("speech.wav"));
-    if (QProcess::execute(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), speech, text}) != 0) {
-        return false;
-    }
-    // Played while the event loop runs, so that the application under test keeps working.
+bool writeSpeech(const QString& text, const QString& path) {
+    return QProcess::execute(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), path, text}) == 0;
+}
+
+bool playIntoMicrophone(const QString& file) {
     QProcess player;
-    player.start(QStringLiteral("paplay"),
-                 {QStringLiteral("--device=brisselwand_speaker"), speech});
+    player.start(QStringLiteral("paplay"), {QStringLiteral("--device=brisselwand_speaker"), file});
     return waitUntil([&] { return player.state() == QProcess::NotRunning; },
                      std::chrono::seconds(60)) &&
            player.exitStatus() == QProcess::NormalExit && player.exitCode() == 0;
+}
+
+bool speakIntoMicrophone(const QString& text) {
+    const QTemporaryDir folder;
+    const QString speech = folder.filePath(QStringLiteral("speech.wav"));
+    return writeSpeech(text, speech) && playIntoMicrophone(speech);
 }
 
 } // namespace testsupport
