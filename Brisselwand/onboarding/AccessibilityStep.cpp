@@ -15,9 +15,9 @@
 #include "shell/WaitingLine.h"
 #include "shell/WindowNotch.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -36,18 +36,16 @@ AccessibilityStep::AccessibilityStep(StepNavigation& navigation, QWidget* parent
 
 AccessibilityStep::AccessibilityStep(StepNavigation& navigation, PermissionsManager& permissions,
                                      QWidget* parent)
-    : PermissionStep(navigation, OnboardingStep::accessibility, parent)
-    , m_permissions(permissions) {
-    connect(&m_permissions, &PermissionsManager::accessibilityChanged, this,
-            &AccessibilityStep::accessibilityChanged);
+    : PermissionStep(navigation, permissions, OnboardingStep::accessibility, parent) {
+    connect(&permissions, &PermissionsManager::accessibilityChanged, this, [this] {
+        permissionChanged(this->permissions().accessibility() == AccessibilityState::granted);
+    });
     redraw();
 }
 
-void AccessibilityStep::redraw() {
-    const bool stale = m_permissions.accessibility() == AccessibilityState::stale;
-    StepScaffoldSlots content;
+void AccessibilityStep::describe(StepScaffoldSlots& content) const {
     content.eyebrow = StringTable::localized("Accessibility");
-    if (stale) {
+    if (permissions().accessibility() == AccessibilityState::stale) {
         content.flag = StringTable::localized("Needs a reset").toLower();
         content.title1 = StringTable::localized("The switch is on.");
         content.title2 = StringTable::localized("But for an old copy.");
@@ -57,11 +55,6 @@ void AccessibilityStep::redraw() {
         content.title2 = StringTable::localized("Only ⌘V, nothing else.");
         content.bodyText = StringTable::localized(typingBody);
     }
-    content.onBack = [this] { navigation().previousStep(); };
-    content.notch = notchContent();
-    content.right = instructions();
-    content.trailing = buttons();
-    showPage(new StepScaffold(std::move(content)));
 }
 
 QList<QWidget*> AccessibilityStep::notchContent() const {
@@ -75,7 +68,7 @@ QList<QWidget*> AccessibilityStep::notchContent() const {
     keys->addWidget(new QLabel(StringTable::localized("Paste")), 0, Qt::AlignVCenter);
 
     QLabel* word = nullptr;
-    switch (m_permissions.accessibility()) {
+    switch (permissions().accessibility()) {
     case AccessibilityState::granted:
         word = stateWord(StringTable::localized("Allowed").toLower(), Palette::green());
         break;
@@ -91,15 +84,11 @@ QList<QWidget*> AccessibilityStep::notchContent() const {
     return {paste, WindowNotch::spacer(), word};
 }
 
-QWidget* AccessibilityStep::instructions() const {
-    const AccessibilityState state = m_permissions.accessibility();
-    auto* const panel = new QWidget;
-    auto* const column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new AccessibilitySettingsMock(state));
+QList<QWidget*> AccessibilityStep::instructions() const {
+    const AccessibilityState state = permissions().accessibility();
+    QList<QWidget*> parts{new AccessibilitySettingsMock(state)};
     if (state == AccessibilityState::stale) {
-        column->addWidget(new NumberedList({
+        parts.append(new NumberedList({
             {StringTable::localized("Select Brisselwand, press −"),
              StringTable::localized("Removes the old copy")},
             {StringTable::localized("Press +, pick it in Applications"),
@@ -108,7 +97,7 @@ QWidget* AccessibilityStep::instructions() const {
              StringTable::localized("We check on our own")},
         }));
     } else {
-        column->addWidget(new NumberedList({
+        parts.append(new NumberedList({
             {StringTable::localized("Open Settings", "accessibility"),
              StringTable::localized("The right page opens on its own")},
             {StringTable::localized("Turn on Brisselwand", "accessibility"),
@@ -116,53 +105,47 @@ QWidget* AccessibilityStep::instructions() const {
         }));
     }
     if (state == AccessibilityState::granted) {
-        column->addWidget(
+        parts.append(
             new WaitingLine(StringTable::localized("Pasting is allowed"), Palette::green()));
     } else if (m_requested || state == AccessibilityState::stale) {
-        column->addWidget(
+        parts.append(
             new WaitingLine(StringTable::localized("Waiting for the switch…"), Palette::amber()));
     }
-    return panel;
+    return parts;
 }
 
-QList<QWidget*> AccessibilityStep::buttons() {
-    const AccessibilityState state = m_permissions.accessibility();
-    QList<QWidget*> buttons;
+QAbstractButton* AccessibilityStep::makeSecondaryButton() {
     m_secondary = nullptr;
-    if (state == AccessibilityState::stale) {
+    switch (permissions().accessibility()) {
+    case AccessibilityState::stale:
         m_secondary =
             new SecondaryButton(StringTable::localized("Show in Finder"), ButtonSize::medium);
         connect(m_secondary, &QAbstractButton::clicked, this, [] { revealAppInFinder(); });
-    } else if (state == AccessibilityState::missing) {
+        break;
+    case AccessibilityState::missing:
         m_secondary = makeSkipButton(StringTable::localized("Later"));
         connect(m_secondary, &QAbstractButton::clicked, this, [this] { navigation().nextStep(); });
+        break;
+    case AccessibilityState::granted:
+        break;
     }
-    if (m_secondary != nullptr) {
-        buttons.append(m_secondary);
-    }
-    m_primary = makeMainButton(StringTable::localized(
-        state == AccessibilityState::granted ? "Continue" : "Open Settings"));
-    connect(m_primary, &QAbstractButton::clicked, this, &AccessibilityStep::primaryAction);
-    buttons.append(m_primary);
-    return buttons;
+    return m_secondary;
+}
+
+const char* AccessibilityStep::primaryTitle() const {
+    return permissions().accessibility() == AccessibilityState::granted ? "Continue"
+                                                                        : "Open Settings";
 }
 
 void AccessibilityStep::primaryAction() {
-    if (m_permissions.accessibility() == AccessibilityState::granted) {
+    if (permissions().accessibility() == AccessibilityState::granted) {
         navigation().nextStep();
         return;
     }
     const bool changed = !m_requested;
     m_requested = true;
-    m_permissions.requestAccessibility();
+    permissions().requestAccessibility();
     if (changed) {
         redraw();
     }
-}
-
-void AccessibilityStep::accessibilityChanged() {
-    if (m_permissions.accessibility() == AccessibilityState::granted) {
-        scheduleAdvance();
-    }
-    redraw();
 }

@@ -14,9 +14,9 @@
 #include "shell/WaitingLine.h"
 #include "shell/WindowNotch.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -35,18 +35,16 @@ MicrophoneStep::MicrophoneStep(StepNavigation& navigation, QWidget* parent)
 
 MicrophoneStep::MicrophoneStep(StepNavigation& navigation, PermissionsManager& permissions,
                                QWidget* parent)
-    : PermissionStep(navigation, OnboardingStep::microphone, parent)
-    , m_permissions(permissions) {
-    connect(&m_permissions, &PermissionsManager::microphoneChanged, this,
-            &MicrophoneStep::microphoneChanged);
+    : PermissionStep(navigation, permissions, OnboardingStep::microphone, parent) {
+    connect(&permissions, &PermissionsManager::microphoneChanged, this, [this] {
+        permissionChanged(this->permissions().microphone() == MicrophoneState::granted);
+    });
     redraw();
 }
 
-void MicrophoneStep::redraw() {
-    const bool denied = m_permissions.microphone() == MicrophoneState::denied;
-    StepScaffoldSlots content;
+void MicrophoneStep::describe(StepScaffoldSlots& content) const {
     content.eyebrow = StringTable::localized("Microphone");
-    if (denied) {
+    if (permissions().microphone() == MicrophoneState::denied) {
         content.flag = StringTable::localized("blocked");
         content.title1 = StringTable::localized("Microphone is off") + QLatin1Char('.');
         content.title2 = StringTable::localized("macOS remembers “Don’t Allow”.");
@@ -56,15 +54,10 @@ void MicrophoneStep::redraw() {
         content.title2 = StringTable::localized("Only when you ask.");
         content.bodyText = StringTable::localized(listeningBody);
     }
-    content.onBack = [this] { navigation().previousStep(); };
-    content.notch = notchContent();
-    content.right = instructions();
-    content.trailing = buttons();
-    showPage(new StepScaffold(std::move(content)));
 }
 
 QList<QWidget*> MicrophoneStep::notchContent() const {
-    const MicrophoneState state = m_permissions.microphone();
+    const MicrophoneState state = permissions().microphone();
     auto* const mic = new QWidget;
     auto* const row = new QHBoxLayout(mic);
     row->setContentsMargins(0, 0, 0, 0);
@@ -89,59 +82,58 @@ QList<QWidget*> MicrophoneStep::notchContent() const {
     return {mic};
 }
 
-QWidget* MicrophoneStep::instructions() const {
-    const MicrophoneState state = m_permissions.microphone();
-    auto* const panel = new QWidget;
-    auto* const column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    if (state == MicrophoneState::denied) {
-        column->addWidget(new NumberedList({
-            {StringTable::localized("Open Privacy & Security"),
-             StringTable::localized("System Settings → Microphone")},
-            {StringTable::localized("Turn on Brisselwand", "microphone"),
-             StringTable::localized("The switch next to the app")},
-            {StringTable::localized("Come back here"), StringTable::localized("No restart needed")},
-        }));
-        column->addWidget(
-            new WaitingLine(StringTable::localized("Waiting for access…"), Palette::amber()));
-    } else {
-        column->addWidget(new NumberedList({
-            {StringTable::localized("Only between two presses"),
-             StringTable::localized("Nothing listens in the background")},
-            {StringTable::localized("No audio is saved"),
-             StringTable::localized("Not to disk, not to any server")},
-            {StringTable::localized("Any microphone"),
-             StringTable::localized("Built-in, AirPods or USB")},
-        }));
-        if (state == MicrophoneState::granted) {
-            column->addWidget(
-                new WaitingLine(StringTable::localized("Microphone is allowed"), Palette::green()));
-        }
+QList<QWidget*> MicrophoneStep::instructions() const {
+    if (permissions().microphone() == MicrophoneState::denied) {
+        return {
+            new NumberedList({
+                {StringTable::localized("Open Privacy & Security"),
+                 StringTable::localized("System Settings → Microphone")},
+                {StringTable::localized("Turn on Brisselwand", "microphone"),
+                 StringTable::localized("The switch next to the app")},
+                {StringTable::localized("Come back here"),
+                 StringTable::localized("No restart needed")},
+            }),
+            new WaitingLine(StringTable::localized("Waiting for access…"), Palette::amber()),
+        };
     }
-    return panel;
+    QList<QWidget*> parts{new NumberedList({
+        {StringTable::localized("Only between two presses"),
+         StringTable::localized("Nothing listens in the background")},
+        {StringTable::localized("No audio is saved"),
+         StringTable::localized("Not to disk, not to any server")},
+        {StringTable::localized("Any microphone"),
+         StringTable::localized("Built-in, AirPods or USB")},
+    })};
+    if (permissions().microphone() == MicrophoneState::granted) {
+        parts.append(
+            new WaitingLine(StringTable::localized("Microphone is allowed"), Palette::green()));
+    }
+    return parts;
 }
 
-QList<QWidget*> MicrophoneStep::buttons() {
-    const MicrophoneState state = m_permissions.microphone();
-    QList<QWidget*> buttons;
+QAbstractButton* MicrophoneStep::makeSecondaryButton() {
     m_later = nullptr;
-    if (state != MicrophoneState::denied) {
+    if (permissions().microphone() != MicrophoneState::denied) {
         m_later = makeSkipButton(StringTable::localized("Later"));
         connect(m_later, &QAbstractButton::clicked, this, [this] { navigation().nextStep(); });
-        buttons.append(m_later);
     }
-    const char* const title = state == MicrophoneState::notDetermined ? "Allow"
-                              : state == MicrophoneState::granted     ? "Continue"
-                                                                      : "Open Settings";
-    m_primary = makeMainButton(StringTable::localized(title));
-    connect(m_primary, &QAbstractButton::clicked, this, &MicrophoneStep::primaryAction);
-    buttons.append(m_primary);
-    return buttons;
+    return m_later;
+}
+
+const char* MicrophoneStep::primaryTitle() const {
+    switch (permissions().microphone()) {
+    case MicrophoneState::notDetermined:
+        return "Allow";
+    case MicrophoneState::granted:
+        return "Continue";
+    case MicrophoneState::denied:
+        break;
+    }
+    return "Open Settings";
 }
 
 void MicrophoneStep::primaryAction() {
-    switch (m_permissions.microphone()) {
+    switch (permissions().microphone()) {
     case MicrophoneState::notDetermined:
         requestMicrophoneAccess();
         return;
@@ -159,15 +151,8 @@ void MicrophoneStep::primaryAction() {
 void MicrophoneStep::requestMicrophoneAccess() {
     const bool granted =
         platform::requestMicrophoneAccess() == platform::MicrophoneAuthorization::granted;
-    m_permissions.refresh();
+    permissions().refresh();
     if (granted) {
         scheduleAdvance();
     }
-}
-
-void MicrophoneStep::microphoneChanged() {
-    if (m_permissions.microphone() == MicrophoneState::granted) {
-        scheduleAdvance();
-    }
-    redraw();
 }
