@@ -3,6 +3,7 @@
 #include "design/Geist.h"
 #include "design/Hairline.h"
 #include "design/Palette.h"
+#include "design/PlainLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,16 +19,6 @@ constexpr qreal numberFontSize = 11;
 constexpr qreal numberLetterSpacing = 0.6;
 constexpr qreal titleFontSize = 15;
 constexpr qreal detailFontSize = 13;
-
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 } // namespace
 
@@ -48,7 +39,7 @@ ListRow::ListRow(std::optional<QString> number, const QString& title, std::optio
     line->setSpacing(itemSpacing);
 
     if (number) {
-        QLabel* numberLabel = makeLabel(
+        QLabel* numberLabel = plainLabel(
             *number, Geist::font(Geist::Face::monoRegular, numberFontSize, numberLetterSpacing),
             Palette::textSecondary(), content);
         numberLabel->setFixedWidth(numberColumnWidth);
@@ -62,13 +53,13 @@ ListRow::ListRow(std::optional<QString> number, const QString& title, std::optio
     auto* texts = new QVBoxLayout(textColumn);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(0);
-    m_title = makeLabel(title, Geist::font(Geist::Face::medium, titleFontSize), Palette::text(),
-                        textColumn);
+    m_title = plainLabel(title, Geist::font(Geist::Face::medium, titleFontSize), Palette::text(),
+                         textColumn);
     m_title->setWordWrap(true);
     texts->addWidget(m_title);
     if (detail) {
-        m_detail = makeLabel(*detail, Geist::font(Geist::Face::regular, detailFontSize),
-                             Palette::textSecondary(), textColumn);
+        m_detail = plainLabel(*detail, Geist::font(Geist::Face::regular, detailFontSize),
+                              Palette::textSecondary(), textColumn);
         m_detail->setWordWrap(true);
         texts->addWidget(m_detail);
     }

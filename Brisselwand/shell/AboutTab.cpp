@@ -4,10 +4,10 @@
 #include "core/SystemSettings.h"
 #include "design/AccessibilityHidden.h"
 #include "design/Geist.h"
-#include "design/Hairline.h"
 #include "design/ListRow.h"
 #include "design/Palette.h"
 #include "design/PlainLabel.h"
+#include "design/RowList.h"
 #include "design/TextButton.h"
 #include "overlay/NotchShape.h"
 #include "resources/StringTable.h"
@@ -77,16 +77,16 @@ AboutTab::AboutTab(QWidget* parent) : QWidget(parent) {
     identity->addStretch(1);
     body->addLayout(identity);
 
-    auto* info = new QVBoxLayout;
-    info->setSpacing(0);
-    info->addWidget(new ListRow(std::nullopt, text("Privacy"),
-                                text("No account, no analytics. Audio and text stay on this Mac."),
-                                infoRowHeight, {}, this));
-    info->addWidget(new ListRow(std::nullopt, text("Fonts"),
-                                text("Geist and Geist Mono by Vercel, SIL Open Font License 1.1"),
-                                infoRowHeight, {}, this));
-    info->addWidget(new Hairline(this));
-    body->addLayout(info);
+    body->addWidget(new RowList(
+        {
+            new ListRow(std::nullopt, text("Privacy"),
+                        text("No account, no analytics. Audio and text stay on this Mac."),
+                        infoRowHeight),
+            new ListRow(std::nullopt, text("Fonts"),
+                        text("Geist and Geist Mono by Vercel, SIL Open Font License 1.1"),
+                        infoRowHeight),
+        },
+        this));
 
     auto* link = new TextButton(text("brisselwand.app"), {false, linkHeight}, this);
     connect(link, &QAbstractButton::clicked, this, &AboutTab::openWebsite);

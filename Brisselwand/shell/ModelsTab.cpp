@@ -3,11 +3,11 @@
 #include "core/AppSettings.h"
 #include "core/ModelManager.h"
 #include "design/Geist.h"
-#include "design/Hairline.h"
 #include "design/ListRow.h"
 #include "design/Palette.h"
 #include "design/PlainLabel.h"
 #include "design/PrimaryButton.h"
+#include "design/RowList.h"
 #include "design/SecondaryButton.h"
 #include "design/StatusDot.h"
 #include "design/TextButton.h"
@@ -191,18 +191,16 @@ ModelsTab::ModelsTab(ModelManager& models, AppSettings& settings, QWidget* paren
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(partSpacing);
 
-    auto* list = new QVBoxLayout;
-    list->setSpacing(0);
+    QList<QWidget*> rows;
     for (const ModelDefinition& model : ModelDefinition::all()) {
         auto* controls = new StatusControls(model, models_, *this);
         statusControls_.append(controls);
         auto* row = new ListRow(std::nullopt, model.name, model.detail(), modelRowHeight,
-                                {controls, sizeLabel(model.sizeMB)}, this);
+                                {controls, sizeLabel(model.sizeMB)});
         row->setObjectName(model.id);
-        list->addWidget(row);
+        rows.append(row);
     }
-    list->addWidget(new Hairline(this));
-    body->addLayout(list);
+    body->addWidget(new RowList(rows, this));
     body->addWidget(memorySection());
     body->addStretch(1);
 

@@ -3,11 +3,11 @@
 #include "core/PermissionsManager.h"
 #include "core/SystemSettings.h"
 #include "design/Geist.h"
-#include "design/Hairline.h"
 #include "design/ListRow.h"
 #include "design/Palette.h"
 #include "design/PlainLabel.h"
 #include "design/PrimaryButton.h"
+#include "design/RowList.h"
 #include "design/StatusDot.h"
 #include "platform/MicrophoneAccess.h"
 #include "resources/StringTable.h"
@@ -52,13 +52,14 @@ PermissionsTab::PermissionsTab(PermissionsManager& permissions, AppRouter& route
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new ListRow(std::nullopt, text("Microphone"),
-                                  text("To hear you while you dictate"), rowHeight, {microphone_},
-                                  this));
-    column->addWidget(new ListRow(std::nullopt, text("Accessibility"),
-                                  text("To press ⌘V for you in other apps"), rowHeight,
-                                  {accessibility_}, this));
-    column->addWidget(new Hairline(this));
+    column->addWidget(new RowList(
+        {
+            new ListRow(std::nullopt, text("Microphone"), text("To hear you while you dictate"),
+                        rowHeight, {microphone_}),
+            new ListRow(std::nullopt, text("Accessibility"),
+                        text("To press ⌘V for you in other apps"), rowHeight, {accessibility_}),
+        },
+        this));
     note_->setWordWrap(true);
     note_->setContentsMargins(0, noteTop, 0, 0);
     column->addWidget(note_);

@@ -1,9 +1,9 @@
 #include "shell/SettingsSection.h"
 
 #include "design/Geist.h"
-#include "design/Hairline.h"
 #include "design/Palette.h"
 #include "design/PlainLabel.h"
+#include "design/RowList.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -27,9 +27,5 @@ SettingsSection::SettingsSection(const QString& title, const QList<QWidget*>& ro
                                  Palette::textSecondary(), this));
     column->addSpacing(titleBottomPadding);
 
-    for (QWidget* row : rows) {
-        row->setParent(this);
-        column->addWidget(row);
-    }
-    column->addWidget(new Hairline(this));
+    column->addWidget(new RowList(rows, this));
 }

@@ -146,6 +146,55 @@ TEST(ListRow, ALongTitleWrapsAndTheRowGrows) {
     EXPECT_NEAR(accessory->mapTo(row, QPoint()).y() + 10, 1 + (row->height() - 1) / 2, 1);
 }
 
+// Whatever wraps, the row is tall enough for its texts and its accessory together: neither is
+// cut nor runs into the next row.
+TEST(ListRow, MakesRoomForBothAWrappedTitleAndATallAccessory) {
+    const QString shortTitle = QStringLiteral("Hold to talk");
+    const QString longTitle = QStringLiteral("A title far too long for one line ").repeated(3);
+    struct Case {
+        QString title;
+        std::optional<QString> detail;
+        int accessoryHeight;
+    };
+    const Case cases[] = {
+        {shortTitle, std::nullopt, 70},
+        {longTitle, std::nullopt, 70},
+        {longTitle, QStringLiteral("For a quick phrase, release to type"), 70},
+        {longTitle, std::nullopt, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.size() + c.accessoryHeight);
+        QWidget list;
+        auto* layout = new QVBoxLayout(&list);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* accessory = new QWidget;
+        accessory->setFixedSize(120, c.accessoryHeight);
+        auto* row = new ListRow(std::nullopt, c.title, c.detail, 52, {accessory});
+        auto* next = new QWidget;
+        next->setFixedHeight(10);
+        layout->addWidget(row);
+        layout->addWidget(next);
+        layout->addStretch();
+        list.resize(360, 600);
+        list.show();
+        QLabel* const title = row->titleLabel();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return title->height() == title->heightForWidth(title->width()); }, 5000))
+            << title->height() << " for " << title->heightForWidth(title->width());
+        const QRect accessoryFrame(accessory->mapTo(row, QPoint()), accessory->size());
+        const int textsBottom =
+            (c.detail ? row->detailLabel() : title)->mapTo(row, QPoint(0, 0)).y() +
+            (c.detail ? row->detailLabel() : title)->height();
+        // Below the hairline, 12 of padding around the taller of the two.
+        EXPECT_GE(accessoryFrame.top(), 1 + 12);
+        EXPECT_LE(accessoryFrame.bottom() + 1, row->height() - 12);
+        EXPECT_GE(title->mapTo(row, QPoint()).y(), 1 + 12);
+        EXPECT_LE(textsBottom, row->height() - 12);
+        EXPECT_EQ(next->y(), row->y() + row->height());
+    }
+}
+
 TEST(StatusDot, PulsesOnlyWhenAskedAndOnceShown) {
     StatusDot steady(Palette::green(), false, 10);
     StatusDot pulsing(Palette::red(), true, 10);
