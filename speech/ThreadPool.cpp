@@ -10,18 +10,31 @@ namespace {
 // The item index of a loop that takes no more chunks.
 constexpr std::uint64_t closed = 0xFFFFFFFFU;
 
-// Polls `ready` for a short while; false when it did not become true.
+// Polls `ready` for a short while; false when it did not become true. After the first few
+// microseconds each poll gives the core away: when the machine has more threads to run than
+// cores, the thread being waited for may be one of those waiting for a core.
 template <typename Ready> bool spinUntil(Ready ready) {
+    using Clock = std::chrono::steady_clock;
     constexpr auto spinTime = std::chrono::microseconds(50);
-    const auto deadline = std::chrono::steady_clock::now() + spinTime;
+    constexpr auto busyTime = std::chrono::microseconds(5);
+    const auto start = Clock::now();
+    bool yielding = false;
     for (unsigned i = 1;; ++i) {
         if (ready())
             return true;
-        if (i % 64 == 0 && std::chrono::steady_clock::now() > deadline)
-            return false;
+        if (yielding) {
+            std::this_thread::yield();
+        } else {
 #if defined(__x86_64__)
-        __builtin_ia32_pause();
+            __builtin_ia32_pause();
 #endif
+        }
+        if (i % 64 == 0) {
+            const auto spent = Clock::now() - start;
+            if (spent > spinTime)
+                return false;
+            yielding = spent > busyTime;
+        }
     }
 }
 
