@@ -4,15 +4,14 @@
 #include "core/AppSettings.h"
 #include "core/ModelManager.h"
 #include "shell/MenuBarIcon.h"
-#include "speech/testkit/ModelGenerator.h"
 #include "support/AppProcess.h"
 #include "support/EventLoopWait.h"
+#include "support/InstalledModel.h"
 #include "support/OwnServices.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusMessage>
-#include <QDir>
 #include <QPainter>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -99,12 +98,8 @@ State shownState(const X11Desktop& desktop, const X11Desktop::Window& icon, int 
 
 void installReadyModel() {
     AppSettings::shared().setSelectedModelId(QStringLiteral("small"));
-    const ModelDefinition small = *ModelDefinition::find(QStringLiteral("small"));
-    ModelManager& models = ModelManager::shared();
-    QDir().mkpath(models.variantFolder(small));
-    speech::testkit::writePhraseModel(
-        (models.variantFolder(small) + u'/' + ModelManager::modelFileName(small)).toStdString(),
-        "hello world");
+    ASSERT_TRUE(testsupport::installPhraseModel(ModelManager::shared(), QStringLiteral("small"),
+                                                QStringLiteral("hello world")));
 }
 
 } // namespace

@@ -6,14 +6,13 @@
 #include "core/HistoryStore.h"
 #include "core/ModelManager.h"
 #include "dictation/RecordingCoordinator.h"
-#include "speech/testkit/ModelGenerator.h"
+#include "support/InstalledModel.h"
 #include "support/OwnServices.h"
 #include "support/SpokenPhrase.h"
 #include "support/X11Peer.h"
 #include "support/XTestKeyboard.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,11 +43,7 @@ TEST(EndToEndDictation, FromTheShortcutToTextInAnotherApplication) {
     settings.setStreamTranscription(false);
     ModelManager& models = ModelManager::shared();
     const ModelDefinition small = *ModelDefinition::find(QStringLiteral("small"));
-    ASSERT_TRUE(QDir().mkpath(models.variantFolder(small)));
-    speech::testkit::writePhraseModel(
-        (models.variantFolder(small) + u'/' + ModelManager::modelFileName(small)).toStdString(),
-        phrase.toStdString());
-    models.refreshStatuses();
+    ASSERT_TRUE(testsupport::installPhraseModel(models, small.id, phrase));
     ASSERT_TRUE(models.status(small.id).is(ModelStatus::Case::ready));
 
     QTemporaryDir folder;

@@ -18,11 +18,11 @@
 #include "shell/StepScaffold.h"
 #include "shell/WindowNotch.h"
 #include "support/EventLoopWait.h"
+#include "support/InstalledModel.h"
 #include "support/LoopbackHub.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SpokenPhrase.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <cmath>
@@ -78,13 +78,7 @@ protected:
     }
     // A model complete on disk, as after an earlier download.
     void installModel(const QString& id) {
-        const ModelDefinition model = *ModelDefinition::find(id);
-        ASSERT_TRUE(QDir().mkpath(models.variantFolder(model)));
-        QFile file(models.variantFolder(model) + u'/' + ModelManager::modelFileName(model));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(testsupport::phraseModel(QStringLiteral("hello world")));
-        file.close();
-        models.refreshStatuses();
+        ASSERT_TRUE(testsupport::installPhraseModel(models, id, QStringLiteral("hello world")));
     }
     QByteArray preferencesFile() const {
         QFile file(platform::PreferencesStore::standard().filePath());

@@ -17,13 +17,12 @@
 #include "shell/StepScaffold.h"
 #include "shell/WindowNotch.h"
 #include "support/EventLoopWait.h"
+#include "support/InstalledModel.h"
 #include "support/OwnServices.h"
 #include "support/SpokenPhrase.h"
 #include "support/XTestKeyboard.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -49,16 +48,6 @@ void pressShortcut() {
     testsupport::XTestKeyboard().chord({XK_Control_L, XK_Shift_L, XK_space});
 }
 
-void installPhraseModel(ModelManager& models, const QString& id) {
-    const ModelDefinition model = *ModelDefinition::find(id);
-    ASSERT_TRUE(QDir().mkpath(models.variantFolder(model)));
-    QFile file(models.variantFolder(model) + u'/' + ModelManager::modelFileName(model));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(testsupport::phraseModel(phrase));
-    file.close();
-    models.refreshStatuses();
-}
-
 // One dictation: the shortcut, the speech, the shortcut again, and the hand-over.
 void dictate(RecordingCoordinator& coordinator) {
     const int tick = coordinator.dictationTick();
@@ -80,7 +69,7 @@ TEST(PracticeEndToEnd, ADictationArrivesInThePracticeFieldAndDoneLeavesOnlyTheTr
     settings.setSelectedModelId(QStringLiteral("small"));
     settings.setStreamTranscription(false);
     ModelManager& models = ModelManager::shared();
-    installPhraseModel(models, QStringLiteral("small"));
+    ASSERT_TRUE(testsupport::installPhraseModel(models, QStringLiteral("small"), phrase));
     RecordingCoordinator& coordinator = RecordingCoordinator::shared();
     coordinator.start();
     ASSERT_TRUE(testsupport::waitUntil(

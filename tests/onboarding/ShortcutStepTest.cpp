@@ -17,12 +17,10 @@
 #include "shell/StepScaffold.h"
 #include "shell/WindowNotch.h"
 #include "support/EventLoopWait.h"
+#include "support/InstalledModel.h"
 #include "support/OwnServices.h"
-#include "support/SpokenPhrase.h"
 #include "support/XTestKeyboard.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -133,13 +131,8 @@ TEST(ShortcutStep, ARecordedCombinationShowsInTheNotchAndStartsADictation) {
     AppSettings& settings = AppSettings::shared();
     settings.setSelectedModelId(QStringLiteral("small"));
     ModelManager& models = ModelManager::shared();
-    const ModelDefinition small = *ModelDefinition::find(QStringLiteral("small"));
-    ASSERT_TRUE(QDir().mkpath(models.variantFolder(small)));
-    QFile file(models.variantFolder(small) + u'/' + ModelManager::modelFileName(small));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(testsupport::phraseModel(QStringLiteral("hello world")));
-    file.close();
-    models.refreshStatuses();
+    ASSERT_TRUE(testsupport::installPhraseModel(models, QStringLiteral("small"),
+                                                QStringLiteral("hello world")));
     RecordingCoordinator& coordinator = RecordingCoordinator::shared();
     coordinator.start();
 

@@ -14,13 +14,13 @@
 #include "shell/LanguageOptions.h"
 #include "shell/ModelsTab.h"
 #include "shell/SettingsView.h"
-#include "speech/testkit/ModelGenerator.h"
 #include "support/EventLoopWait.h"
 #include "support/FileManagerService.h"
 #include "support/LoopbackHub.h"
 #include "support/OwnServices.h"
 #include "support/PrivateXServer.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SpokenPhrase.h"
 #include "support/UrlRecorder.h"
 
 #include <QAbstractButton>
@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -293,20 +292,13 @@ TEST(ModelsTab, MeasuresTheDiskWhenShownAndAfterADeletion) {
     EXPECT_TRUE(texts(*tab).contains(QStringLiteral("Models take 0 MB on disk")));
 }
 
-QByteArray generatedModel() {
-    const QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("model.bin"));
-    speech::testkit::writePhraseModel(path.toStdString(), "hello world");
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST(ModelsTab, DownloadsFromTheHubThenUsesShowsAndDeletesTheModel) {
     // Owns the file manager's name on a session bus of its own.
     RUN_IN_OWN_SERVICES();
     const ModelDefinition small = *ModelDefinition::find(QStringLiteral("small"));
     LoopbackHub hub;
-    hub.addFile(modelRepositoryId, ModelManager::modelFileName(small), generatedModel());
+    hub.addFile(modelRepositoryId, ModelManager::modelFileName(small),
+                testsupport::phraseModel(QStringLiteral("hello world")));
     const ScopedEnvironment endpoint("HF_ENDPOINT", hub.endpoint().toEncoded());
     ModelManager& models = ModelManager::shared();
     AppSettings::shared().setSelectedModelId(QStringLiteral("turbo-compact"));
