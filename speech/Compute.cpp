@@ -177,26 +177,46 @@ void Compute::multiplyTransposed(const float* a, std::int64_t m, std::int64_t k,
     });
 }
 
+namespace {
+
+// The sum of f(x[i]) over a row in double precision, in eight independent lanes: one long chain
+// of dependent additions would leave the vector units idle.
+template <typename Term> double laneSum(const float* x, std::int64_t width, Term term) {
+    constexpr int lanes = 8;
+    double partial[lanes] = {};
+    std::int64_t i = 0;
+    for (; i + lanes <= width; i += lanes)
+        for (int lane = 0; lane < lanes; ++lane)
+            partial[lane] += term(x[i + lane]);
+    double sum = 0.0;
+    for (; i < width; ++i)
+        sum += term(x[i]);
+    for (const double value : partial)
+        sum += value;
+    return sum;
+}
+
+} // namespace
+
 void Compute::layerNorm(const LayerNorm& norm, const float* x, std::int64_t rows,
                         std::int64_t width, float* y) {
     pool_.parallelFor(rows, 16, [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t r = begin; r < end; ++r) {
             const float* in = x + r * width;
             float* out = y + r * width;
-            double sum = 0.0;
-            for (std::int64_t i = 0; i < width; ++i)
-                sum += in[i];
-            const double mean = sum / static_cast<double>(width);
-            double squares = 0.0;
-            for (std::int64_t i = 0; i < width; ++i)
-                squares += (in[i] - mean) * (in[i] - mean);
+            const double mean =
+                laneSum(in, width, [](float v) { return double{v}; }) / static_cast<double>(width);
+            const double squares = laneSum(in, width, [mean](float v) {
+                const double centered = v - mean;
+                return centered * centered;
+            });
             const auto scale =
                 static_cast<float>(1.0 / std::sqrt(squares / static_cast<double>(width) + 1e-5));
             const auto center = static_cast<float>(mean);
-            for (std::int64_t i = 0; i < width; ++i) {
-                const auto k = static_cast<std::size_t>(i);
-                out[i] = (in[i] - center) * scale * norm.weight[k] + norm.bias[k];
-            }
+            const float* weight = norm.weight.data();
+            const float* bias = norm.bias.data();
+            for (std::int64_t i = 0; i < width; ++i)
+                out[i] = (in[i] - center) * scale * weight[i] + bias[i];
         }
     });
 }
