@@ -3,7 +3,7 @@
 #include "design/Geist.h"
 #include "design/Hairline.h"
 #include "design/Palette.h"
-#include "design/PlainLabel.h"
+#include "design/StyledLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +39,7 @@ ListRow::ListRow(std::optional<QString> number, const QString& title, std::optio
     line->setSpacing(itemSpacing);
 
     if (number) {
-        QLabel* numberLabel = plainLabel(
+        QLabel* numberLabel = new StyledLabel(
             *number, Geist::font(Geist::Face::monoRegular, numberFontSize, numberLetterSpacing),
             Palette::textSecondary(), content);
         numberLabel->setFixedWidth(numberColumnWidth);
@@ -53,13 +53,13 @@ ListRow::ListRow(std::optional<QString> number, const QString& title, std::optio
     auto* texts = new QVBoxLayout(textColumn);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(0);
-    m_title = plainLabel(title, Geist::font(Geist::Face::medium, titleFontSize), Palette::text(),
-                         textColumn);
+    m_title = new StyledLabel(title, Geist::font(Geist::Face::medium, titleFontSize),
+                              Palette::text(), textColumn);
     m_title->setWordWrap(true);
     texts->addWidget(m_title);
     if (detail) {
-        m_detail = plainLabel(*detail, Geist::font(Geist::Face::regular, detailFontSize),
-                              Palette::textSecondary(), textColumn);
+        m_detail = new StyledLabel(*detail, Geist::font(Geist::Face::regular, detailFontSize),
+                                   Palette::textSecondary(), textColumn);
         m_detail->setWordWrap(true);
         texts->addWidget(m_detail);
     }

@@ -4,8 +4,9 @@
 #include <QFont>
 #include <QLabel>
 
-// A plain text in one of the interface's text styles: a font and a colour, shown verbatim on one
-// line at its natural width. Screen readers read it as static text.
+// A plain text in one of the interface's text styles: a font and a colour, shown verbatim (never
+// as rich text), on one line at its natural width unless word wrap is set. Screen readers read it
+// as static text.
 class StyledLabel : public QLabel {
     Q_OBJECT
 public:

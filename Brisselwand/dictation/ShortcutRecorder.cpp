@@ -5,7 +5,7 @@
 #include "design/Geist.h"
 #include "design/KeycapRow.h"
 #include "design/Palette.h"
-#include "design/PlainLabel.h"
+#include "design/StyledLabel.h"
 #include "design/SymbolIcon.h"
 #include "dictation/HotkeyManager.h"
 #include "platform/MacKeyCodes.h"
@@ -49,7 +49,7 @@ bool isModifierKey(int key) {
 }
 
 QLabel* textLabel(const QColor& color, QWidget* parent) {
-    return plainLabel(QString(), Geist::font(Geist::Face::regular, textSize), color, parent);
+    return new StyledLabel(QString(), Geist::font(Geist::Face::regular, textSize), color, parent);
 }
 
 // The bordered field: the combination's keycaps, or a word while there is none or while it

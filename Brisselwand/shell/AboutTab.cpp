@@ -6,8 +6,8 @@
 #include "design/Geist.h"
 #include "design/ListRow.h"
 #include "design/Palette.h"
-#include "design/PlainLabel.h"
 #include "design/RowList.h"
+#include "design/StyledLabel.h"
 #include "design/TextButton.h"
 #include "overlay/NotchShape.h"
 #include "resources/StringTable.h"
@@ -70,9 +70,9 @@ AboutTab::AboutTab(QWidget* parent) : QWidget(parent) {
     auto* identity = new QHBoxLayout;
     identity->setSpacing(logoSpacing);
     identity->addWidget(new Logo, 0, Qt::AlignVCenter);
-    identity->addWidget(plainLabel(versionText(),
-                                   Geist::font(Geist::Face::monoRegular, versionSize),
-                                   Palette::textSecondary(), this),
+    identity->addWidget(new StyledLabel(versionText(),
+                                        Geist::font(Geist::Face::monoRegular, versionSize),
+                                        Palette::textSecondary(), this),
                         0, Qt::AlignVCenter);
     identity->addStretch(1);
     body->addLayout(identity);

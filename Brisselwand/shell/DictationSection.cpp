@@ -55,6 +55,5 @@ void DictationSection::refreshKeycaps() {
 void DictationSection::refreshHoldHint() {
     const HoldKey key = popup_.services().settings.holdKey();
     holdHint_->setVisible(key != HoldKey::off);
-    holdHint_->setText(StringTable::localized("or hold %@ while you talk")
-                           .replace(QStringLiteral("%@"), holdKeyLabel(key)));
+    holdHint_->setText(StringTable::format("or hold %@ while you talk", {holdKeyLabel(key)}));
 }

@@ -5,11 +5,11 @@
 #include "design/Geist.h"
 #include "design/ListRow.h"
 #include "design/Palette.h"
-#include "design/PlainLabel.h"
 #include "design/PrimaryButton.h"
 #include "design/RowList.h"
 #include "design/SecondaryButton.h"
 #include "design/StatusDot.h"
+#include "design/StyledLabel.h"
 #include "design/TextButton.h"
 #include "design/ThinProgress.h"
 #include "platform/FileManager.h"
@@ -42,7 +42,7 @@ QString text(const char* english) {
 }
 
 QLabel* stateLabel(const QString& content, const QColor& color) {
-    return plainLabel(content, Geist::font(Geist::Face::regular, textSize), color);
+    return new StyledLabel(content, Geist::font(Geist::Face::regular, textSize), color);
 }
 
 // A failure's own message, shown as received; a long one is cut with an ellipsis on screen and
@@ -168,8 +168,9 @@ private:
 };
 
 QWidget* sizeLabel(double sizeMB) {
-    QLabel* size = plainLabel(sizeText(sizeMB), Geist::font(Geist::Face::monoRegular, textSize),
-                              Palette::textSecondary());
+    QLabel* size =
+        new StyledLabel(sizeText(sizeMB), Geist::font(Geist::Face::monoRegular, textSize),
+                        Palette::textSecondary());
     size->setMinimumWidth(sizeColumnWidth);
     size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return size;

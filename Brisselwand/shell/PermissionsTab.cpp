@@ -5,10 +5,10 @@
 #include "design/Geist.h"
 #include "design/ListRow.h"
 #include "design/Palette.h"
-#include "design/PlainLabel.h"
 #include "design/PrimaryButton.h"
 #include "design/RowList.h"
 #include "design/StatusDot.h"
+#include "design/StyledLabel.h"
 #include "platform/MicrophoneAccess.h"
 #include "resources/StringTable.h"
 #include "shell/AccessoryBox.h"
@@ -36,8 +36,8 @@ QString text(const char* english) {
 }
 
 QLabel* secondaryText(const QString& content, QWidget* parent = nullptr) {
-    return plainLabel(content, Geist::font(Geist::Face::regular, textSize),
-                      Palette::textSecondary(), parent);
+    return new StyledLabel(content, Geist::font(Geist::Face::regular, textSize),
+                           Palette::textSecondary(), parent);
 }
 
 } // namespace

@@ -20,19 +20,6 @@ using PhaseKind = RecordingCoordinator::Phase::Kind;
 constexpr int historyRowHeight = 41;
 constexpr int historyListMaxHeight = 205;
 
-// The format looked up, then each "%@" filled in turn.
-QString filled(const char* format, std::initializer_list<QString> values) {
-    QString text = StringTable::localized(format);
-    for (const QString& value : values) {
-        const qsizetype at = text.indexOf(QStringLiteral("%@"));
-        if (at < 0) {
-            break;
-        }
-        text.replace(at, 2, value);
-    }
-    return text;
-}
-
 QString fromIcu(const icu::UnicodeString& text) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(text.getBuffer()), text.length());
 }
@@ -90,13 +77,14 @@ QString statusText(const StatusInputs& inputs) {
         return StringTable::localized("Transcribing");
     }
     if (const auto progress = inputs.selectedModelStatus.progress()) {
-        return filled("Downloading %@", {QString::number(wholePercent(progress->fraction)) + u'%'});
+        return StringTable::format("Downloading %@",
+                                   {QString::number(wholePercent(progress->fraction)) + u'%'});
     }
     if (inputs.loadState == ModelLoadState::Kind::loading) {
         return StringTable::localized("Loading model");
     }
     const auto model = ModelDefinition::find(inputs.selectedModelId);
-    return filled("Ready · %@", {model ? model->name : QString()});
+    return StringTable::format("Ready · %@", {model ? model->name : QString()});
 }
 
 QColor statusColor(const StatusInputs& inputs) {
@@ -169,10 +157,10 @@ QString relativeTime(const QDateTime& date, const QDateTime& now, const QTimeZon
 
 QString weeklyStatsText(qint64 words, qint64 minutesSaved, const QLocale& locale) {
     if (minutesSaved >= 1) {
-        return filled("%@ words · ~%@ min saved",
-                      {locale.toString(words), QString::number(minutesSaved)});
+        return StringTable::format("%@ words · ~%@ min saved",
+                                   {locale.toString(words), QString::number(minutesSaved)});
     }
-    return filled("Words: %@", {locale.toString(words)});
+    return StringTable::format("Words: %@", {locale.toString(words)});
 }
 
 int historyListHeight(qsizetype rows) {

@@ -2,8 +2,8 @@
 
 #include "design/Geist.h"
 #include "design/Palette.h"
-#include "design/PlainLabel.h"
 #include "design/RowList.h"
+#include "design/StyledLabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -22,9 +22,9 @@ SettingsSection::SettingsSection(const QString& title, const QList<QWidget*>& ro
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    column->addWidget(plainLabel(title.toUpper(),
-                                 Geist::font(Geist::Face::monoRegular, titleSize, titleKerning),
-                                 Palette::textSecondary(), this));
+    column->addWidget(new StyledLabel(
+        title.toUpper(), Geist::font(Geist::Face::monoRegular, titleSize, titleKerning),
+        Palette::textSecondary(), this));
     column->addSpacing(titleBottomPadding);
 
     column->addWidget(new RowList(rows, this));

@@ -8,7 +8,7 @@
 #include "design/Eyebrow.h"
 #include "design/Geist.h"
 #include "design/Palette.h"
-#include "design/PlainLabel.h"
+#include "design/StyledLabel.h"
 #include "design/SymbolIcon.h"
 #include "design/TextButton.h"
 #include "dictation/InputDevice.h"
@@ -180,10 +180,10 @@ QWidget* makeTab(SettingsTab tab, AppRouter& router) {
 SettingsView::SettingsView(AppRouter& router, PermissionsManager& permissions, QWidget* parent)
     : QWidget(parent)
     , router_(router)
-    , title_(plainLabel(QString(), Geist::font(Geist::Face::light, titleSize, titleKerning),
-                        Palette::text(), this))
-    , subtitle_(plainLabel(QString(), Geist::font(Geist::Face::regular, subtitleSize),
-                           Palette::textSecondary(), this))
+    , title_(new StyledLabel(QString(), Geist::font(Geist::Face::light, titleSize, titleKerning),
+                             Palette::text(), this))
+    , subtitle_(new StyledLabel(QString(), Geist::font(Geist::Face::regular, subtitleSize),
+                                Palette::textSecondary(), this))
     , column_(new QVBoxLayout) {
     auto* screen = new QHBoxLayout(this);
     screen->setContentsMargins(0, 0, 0, 0);
