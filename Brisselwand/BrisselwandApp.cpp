@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/ModelManager.h"
 #include "core/PermissionsManager.h"
+#include "design/AccessiblePopups.h"
 #include "design/Geist.h"
 #include "dictation/RecordingCoordinator.h"
 #include "dictation/SelfTest.h"
@@ -104,6 +105,7 @@ int BrisselwandApp::run(int argc, char** argv) {
     }
     const QByteArray token = platform::launchToken();
     QApplication app(argc, argv);
+    exposePopupsToAccessibility();
     QApplication::setApplicationName(QStringLiteral("Brisselwand"));
     QGuiApplication::setDesktopFileName(QStringLiteral("brisselwand"));
     QApplication::setQuitOnLastWindowClosed(false);

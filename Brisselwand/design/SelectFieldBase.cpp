@@ -6,11 +6,14 @@
 #include "design/SelectFieldList.h"
 #include "design/SymbolIcon.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -31,6 +34,47 @@ int widthLimit(qreal width) {
     return std::isfinite(width) ? static_cast<int>(std::floor(width)) : QWIDGETSIZE_MAX;
 }
 
+// Screen readers meet the field as a combo box: its name says what it chooses (the caller's
+// accessible name), its description is the current choice, and pressing it opens or closes
+// the list, as a click does.
+class SelectFieldAccessible final : public QAccessibleWidget {
+public:
+    explicit SelectFieldAccessible(SelectFieldBase* field)
+        : QAccessibleWidget(field, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Description || kind == QAccessible::Value) {
+            return field()->currentLabel();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = field()->isOpen();
+        state.collapsed = !field()->isOpen();
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            field()->click();
+        }
+    }
+
+private:
+    SelectFieldBase* field() const { return static_cast<SelectFieldBase*>(widget()); }
+};
+
+QAccessibleInterface* selectFieldFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("SelectFieldBase") && object && object->isWidgetType()) {
+        return new SelectFieldAccessible(static_cast<SelectFieldBase*>(object));
+    }
+    return nullptr;
+}
+
 } // namespace
 
 SelectFieldBase::SelectFieldBase(QStringList labels, qreal minWidth, qreal maxWidth,
@@ -39,6 +83,8 @@ SelectFieldBase::SelectFieldBase(QStringList labels, qreal minWidth, qreal maxWi
     , m_labels(std::move(labels))
     , m_minWidth(minWidth)
     , m_size(size) {
+    static std::once_flag accessibility;
+    std::call_once(accessibility, [] { QAccessible::installFactory(selectFieldFactory); });
     if (minWidth > maxWidth) {
         qFatal("SelectField: minimum width %g exceeds maximum width %g", minWidth, maxWidth);
     }
@@ -75,6 +121,10 @@ void SelectFieldBase::choose(int index) {
     if (alive) { // the caller may have replaced the field in response to the new value
         close();
         update();
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&event);
+        }
     }
 }
 

@@ -6,11 +6,14 @@
 #include "design/SelectFieldBase.h"
 #include "design/SymbolIcon.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -27,15 +30,90 @@ QFont rowFont() {
     return Geist::font(Geist::Face::regular, labelFontSize);
 }
 
+// Marks the invisible widget over each drawn row that stands for it in the accessibility tree;
+// its value is the option's index.
+constexpr auto optionProperty = "brisselwandSelectOption";
+
+// The list reads as a list named after its field.
+class ListAccessible final : public QAccessibleWidget {
+public:
+    explicit ListAccessible(SelectFieldList* list) : QAccessibleWidget(list, QAccessible::List) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) {
+            return static_cast<SelectFieldList*>(widget())->field().accessibleName();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+// A row reads as a list item named by its label, checked while it holds the current value;
+// pressing it chooses it, as a click does.
+class OptionAccessible final : public QAccessibleWidget {
+public:
+    explicit OptionAccessible(QWidget* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) {
+            return field().optionLabel(index());
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.checkable = true;
+        state.selected = state.checked = field().isSelected(index());
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            field().choose(index());
+        }
+    }
+
+private:
+    int index() const { return widget()->property(optionProperty).toInt(); }
+    SelectFieldBase& field() const {
+        return static_cast<SelectFieldList*>(widget()->parentWidget())->field();
+    }
+};
+
+QAccessibleInterface* listFactory(const QString& className, QObject* object) {
+    if (!object || !object->isWidgetType()) {
+        return nullptr;
+    }
+    auto* const widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String("SelectFieldList")) {
+        return new ListAccessible(static_cast<SelectFieldList*>(widget));
+    }
+    if (widget->property(optionProperty).isValid() &&
+        qobject_cast<SelectFieldList*>(widget->parentWidget())) {
+        return new OptionAccessible(widget);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 SelectFieldList::SelectFieldList(SelectFieldBase& field, QWidget* parent)
     : QWidget(parent, parent ? Qt::Widget : Qt::Popup | Qt::FramelessWindowHint)
     , m_field(field) {
+    static std::once_flag accessibility;
+    std::call_once(accessibility, [] { QAccessible::installFactory(listFactory); });
     if (!parent) {
         setAttribute(Qt::WA_TranslucentBackground);
     }
     setFont(rowFont());
+    for (int i = 0; i < field.optionCount(); ++i) {
+        auto* row = new QWidget(this);
+        row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->setProperty(optionProperty, i);
+        m_rows.append(row);
+    }
     resize(sizeHint());
 }
 
@@ -85,6 +163,13 @@ void SelectFieldList::paintEvent(QPaintEvent*) {
         painter.drawText(QStyle::visualRect(layoutDirection(), rect(), label.toRect()),
                          Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
                          m_field.optionLabel(i));
+    }
+}
+
+void SelectFieldList::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        m_rows[i]->setGeometry(rowRect(i));
     }
 }
 

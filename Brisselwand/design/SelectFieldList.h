@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 class SelectFieldBase;
@@ -13,6 +14,8 @@ public:
     // A popup when parent is null; otherwise an ordinary child widget (the gallery shows it so).
     explicit SelectFieldList(SelectFieldBase& field, QWidget* parent = nullptr);
 
+    SelectFieldBase& field() const { return m_field; }
+
     // The rectangle of the option's row.
     QRect rowRect(int index) const;
 
@@ -23,6 +26,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -31,4 +35,6 @@ private:
     int rowAt(QPoint pos) const;
 
     SelectFieldBase& m_field;
+    // One per option, laid over its row, for accessibility clients only.
+    QList<QWidget*> m_rows;
 };

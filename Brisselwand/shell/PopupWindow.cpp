@@ -3,13 +3,30 @@
 #include "shell/PopupPlacement.h"
 #include "shell/PopupView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <mutex>
+
+namespace {
+
+// Screen readers meet the popup as a window named after the application.
+QAccessibleInterface* popupWindowFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("PopupWindow") && object && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
+} // namespace
 
 PopupWindow::PopupWindow(QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
     , view_(new PopupView(this)) {
+    static std::once_flag accessibility;
+    std::call_once(accessibility, [] { QAccessible::installFactory(popupWindowFactory); });
     setAttribute(Qt::WA_NoMouseReplay);
     setWindowTitle(QStringLiteral("Brisselwand"));
     auto* const layout = new QVBoxLayout(this);
@@ -28,7 +45,10 @@ void PopupWindow::open(const QRect& iconGeometry, const QPoint& pointer) {
     if (screen != nullptr) {
         move(popupPosition(iconGeometry, pointer, size(), screen->availableGeometry()));
     }
+    // Shown, never activated: as a popup it has the keyboard through its grab while it is open,
+    // and the input focus stays with the application the user was in. Activated, it would take
+    // that focus, which on closing falls back to the screen's root rather than to that
+    // application, and a dictation started or stopped here would type into nothing.
     show();
     raise();
-    activateWindow();
 }

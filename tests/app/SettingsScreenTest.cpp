@@ -50,7 +50,7 @@ TEST(SettingsScreen, OpensOnGeneralAndEveryTabShowsItsControls) {
                   QStringLiteral("How you start dictation and what happens to the text."));
     expectShowing(tree, button, QStringLiteral("Ctrl+Shift+Space"));
     expectShowing(tree, button, QStringLiteral("Clear shortcut"));
-    expectShowing(tree, button, QStringLiteral("Hold to talk"));
+    expectShowing(tree, QStringLiteral("combo box"), QStringLiteral("Hold to talk"));
     expectShowing(tree, QStringLiteral("check box"), QStringLiteral("Open at login"));
     expectShowing(tree, label, QStringLiteral("0 dictations stored"));
     expectEverythingNamed(tree, "General");

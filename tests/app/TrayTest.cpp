@@ -1,13 +1,18 @@
 // The tray icon and its popup on real tray hosts: an XEmbed tray (trayer) clicked through XTest,
-// and a StatusNotifierItem watcher of the test's own on the session bus.
+// and a StatusNotifierItem watcher of the test's own on the session bus; the popup read and
+// operated as a screen reader does, and a dictation started and stopped from it.
 #include "X11Desktop.h"
 #include "core/AppSettings.h"
 #include "core/ModelManager.h"
+#include "shell/LanguageOptions.h"
 #include "shell/MenuBarIcon.h"
 #include "support/AppProcess.h"
 #include "support/EventLoopWait.h"
 #include "support/InstalledModel.h"
 #include "support/OwnServices.h"
+#include "support/SpokenPhrase.h"
+#include "support/X11Peer.h"
+#include "support/XTestKeyboard.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -16,6 +21,11 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+// Xlib's macros (None, Status...) must not reach the headers above.
+#include <X11/keysym.h>
+
+using testsupport::AccessibilityTree;
+using testsupport::AccessibleNode;
 using testsupport::AppProcess;
 using testsupport::waitUntil;
 
@@ -43,8 +53,9 @@ struct TrayHost {
 
 std::optional<X11Desktop::Window> trayIconOf(const X11Desktop& desktop, qint64 pid) {
     for (const X11Desktop::Window& window : desktop.windowsOf(pid)) {
-        // The icon's own window, once docked in the tray's.
-        if (window.embedded && window.frame.width() <= 64 && window.frame.height() <= 64) {
+        // The icon's own window, once docked in the tray's and given its size there.
+        if (window.embedded && window.frame.width() >= 8 && window.frame.height() >= 8 &&
+            window.frame.width() <= 64 && window.frame.height() <= 64) {
             return window;
         }
     }
@@ -96,11 +107,74 @@ State shownState(const X11Desktop& desktop, const X11Desktop::Window& icon, int 
     return best;
 }
 
+const QString phrase = QStringLiteral("hello world");
+
+// The small model, transcribing any speech as `phrase`, downloaded and selected.
 void installReadyModel() {
     AppSettings::shared().setSelectedModelId(QStringLiteral("small"));
-    ASSERT_TRUE(testsupport::installPhraseModel(ModelManager::shared(), QStringLiteral("small"),
-                                                QStringLiteral("hello world")));
+    ASSERT_TRUE(
+        testsupport::installPhraseModel(ModelManager::shared(), QStringLiteral("small"), phrase));
 }
+
+QString languageName(const QString& code) {
+    for (const auto& [option, name] : languageOptions()) {
+        if (option == code) {
+            return name;
+        }
+    }
+    return {};
+}
+
+// The application with a ready model, its icon in a tray on the top edge.
+struct RunningTray {
+    RunningTray() {
+        AppSettings::shared().setOnboardingCompleted(true);
+        installReadyModel();
+    }
+    // Empty once the application runs with its icon docked and showing the model ready; else
+    // what did not happen.
+    QString start() {
+        if (!app.waitUntilRunning()) {
+            return QStringLiteral("the application did not start");
+        }
+        if (!waitUntil([&] { return (icon = trayIconOf(desktop, app.pid())).has_value(); })) {
+            return QStringLiteral("no icon in the tray");
+        }
+        // The tray may still move the icon as it settles: found afresh each time.
+        if (!waitUntil(
+                [&] {
+                    return (icon = trayIconOf(desktop, app.pid())) &&
+                           shownState(desktop, *icon) == State::idle;
+                },
+                std::chrono::seconds(60))) {
+            if (!icon) {
+                return QStringLiteral("the icon left the tray");
+            }
+            return QStringLiteral(
+                       "the icon never showed the model ready; it shows state %1 at %2,%3 %4x%5")
+                .arg(static_cast<int>(shownState(desktop, *icon)))
+                .arg(icon->frame.x())
+                .arg(icon->frame.y())
+                .arg(icon->frame.width())
+                .arg(icon->frame.height());
+        }
+        return {};
+    }
+    // Opens the popup with a click on the icon.
+    bool openPopup() {
+        desktop.click(icon->frame.center());
+        return waitUntil([&] { return popupOf(desktop, app.pid()).has_value(); });
+    }
+    std::string failure() {
+        return app.output().toStdString() + '\n' +
+               AccessibilityTree::describe(app.accessibility().snapshot()).toStdString();
+    }
+
+    const TrayHost tray;
+    X11Desktop desktop;
+    AppProcess app;
+    std::optional<X11Desktop::Window> icon;
+};
 
 } // namespace
 
@@ -178,6 +252,94 @@ TEST(Tray, TheIconIsDrawnForTwiceTheScale) {
         .scaled(icon->frame.size() * 4)
         .save(
             QStringLiteral(BRISSELWAND_BINARY_DIR "/screenshots/shell-tray-icon-attention-2x.png"));
+}
+
+TEST(Tray, ThePopupIsReadAndOperatedThroughAccessibility) {
+    RUN_IN_OWN_SERVICES();
+    RunningTray running;
+    ASSERT_EQ(running.start().toStdString(), "") << running.failure();
+    ASSERT_TRUE(running.openPopup());
+    const AccessibilityTree tree = running.app.accessibility();
+    ASSERT_TRUE(
+        tree.waitForShowing(QStringLiteral("push button"), QStringLiteral("Start dictation")))
+        << running.failure();
+
+    // Every control and text of the open popup is there with its name; the select fields say
+    // what they choose and what is chosen.
+    const QList<AccessibleNode> nodes = tree.snapshot();
+    for (const AccessibleNode& node : nodes) {
+        if (node.has(QStringLiteral("showing")) && node.role != QStringLiteral("filler") &&
+            node.role != QStringLiteral("application")) {
+            EXPECT_FALSE(node.name.isEmpty())
+                << "a " << node.role.toStdString() << " without a name\n"
+                << AccessibilityTree::describe(nodes).toStdString();
+        }
+    }
+    EXPECT_FALSE(tree.showing(QStringLiteral("frame"), QStringLiteral("Brisselwand")).isEmpty());
+    const QString comboBox = QStringLiteral("combo box");
+    const auto model = tree.waitForShowing(comboBox, QStringLiteral("Model"));
+    ASSERT_TRUE(model.has_value()) << running.failure();
+    EXPECT_EQ(model->description, QStringLiteral("Small"));
+    const auto language = tree.waitForShowing(comboBox, QStringLiteral("Language"));
+    ASSERT_TRUE(language.has_value());
+    EXPECT_EQ(language->description, languageName(AppSettings::shared().languageCode()));
+    testsupport::saveScreenshot(QStringLiteral("tray-popup-accessible"));
+
+    // Pressing a select field opens its list, whose options are there to press too.
+    const QString german = languageName(QStringLiteral("de"));
+    ASSERT_TRUE(tree.press(comboBox, QStringLiteral("Language")));
+    ASSERT_TRUE(tree.waitForShowing(QStringLiteral("list"), QStringLiteral("Language")))
+        << running.failure();
+    const auto chosen = tree.waitForShowing(QStringLiteral("list item"), language->description);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_TRUE(chosen->has(QStringLiteral("checked")));
+    testsupport::saveScreenshot(QStringLiteral("tray-popup-language-list"));
+    ASSERT_TRUE(tree.press(QStringLiteral("list item"), german));
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<AccessibleNode> fields = tree.showing(comboBox, QStringLiteral("Language"));
+        return !fields.isEmpty() && fields.first().description == german;
+    })) << running.failure();
+    EXPECT_TRUE(tree.showing(QStringLiteral("list"), QStringLiteral("Language")).isEmpty());
+
+    // The popup stayed open with the keyboard: Escape closes it.
+    ASSERT_TRUE(popupOf(running.desktop, running.app.pid()).has_value());
+    testsupport::XTestKeyboard().chord({XK_Escape});
+    EXPECT_TRUE(
+        waitUntil([&] { return !popupOf(running.desktop, running.app.pid()).has_value(); }));
+    EXPECT_TRUE(
+        tree.showing(QStringLiteral("push button"), QStringLiteral("Start dictation")).isEmpty());
+}
+
+TEST(Tray, ADictationStartedAndStoppedInThePopupIsTypedIntoTheApplicationInFront) {
+    RUN_IN_OWN_SERVICES();
+    X11Peer field = X11Peer::textField();
+    ASSERT_FALSE(field.waitForLine(QStringLiteral("focused")).isEmpty());
+    RunningTray running;
+    ASSERT_EQ(running.start().toStdString(), "") << running.failure();
+
+    // The popup's dictation button, found as a screen reader finds it and clicked as a user does.
+    const auto pressInPopup = [&](const QString& title) {
+        if (!running.openPopup()) {
+            return false;
+        }
+        const auto button =
+            running.app.accessibility().waitForShowing(QStringLiteral("push button"), title);
+        if (!button) {
+            return false;
+        }
+        running.desktop.click(button->extents.center());
+        return waitUntil([&] { return !popupOf(running.desktop, running.app.pid()).has_value(); });
+    };
+    ASSERT_TRUE(pressInPopup(QStringLiteral("Start dictation"))) << running.failure();
+    ASSERT_TRUE(waitUntil([&] {
+        return shownState(running.desktop, *running.icon) == State::recording;
+    })) << running.failure();
+    testsupport::saveScreenshot(QStringLiteral("tray-popup-dictation-recording"));
+    ASSERT_TRUE(testsupport::speakIntoMicrophone(phrase));
+
+    ASSERT_TRUE(pressInPopup(QStringLiteral("Stop"))) << running.failure();
+    EXPECT_FALSE(field.waitForLine(QStringLiteral("text ") + phrase).isEmpty())
+        << running.failure();
 }
 
 namespace {
