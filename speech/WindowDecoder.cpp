@@ -1,5 +1,7 @@
 #include "speech/WindowDecoder.h"
 
+#include "speech/Kernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,13 +14,14 @@ namespace {
 
 constexpr float suppressed = -std::numeric_limits<float>::infinity();
 
-double logSumExp(const std::vector<float>& values) {
+// log sum exp(values), suppressed values adding nothing. Once per token over the whole
+// vocabulary, so in vector arithmetic, in `scratch`.
+double logSumExp(const std::vector<float>& values, std::vector<float>& scratch) {
     const float maximum = *std::max_element(values.begin(), values.end());
-    double sum = 0.0;
-    for (const float v : values)
-        if (v != suppressed)
-            sum += std::exp(static_cast<double>(v) - maximum);
-    return maximum + std::log(sum);
+    scratch = values;
+    const float sum = kernels::bestKernels().exponentiate(
+        scratch.data(), static_cast<std::int64_t>(scratch.size()), maximum);
+    return maximum + std::log(static_cast<double>(sum));
 }
 
 } // namespace
@@ -72,8 +75,9 @@ WindowDecoding WindowDecoder::decode(std::span<const int> prompt, float temperat
     result.temperature = temperature;
     decoder_.reset();
     const std::vector<float>* logits = &decoder_.feed(prompt);
+    std::vector<float> scratch;
     {
-        const double total = logSumExp(*logits);
+        const double total = logSumExp(*logits, scratch);
         result.noSpeechProb =
             std::exp((*logits)[static_cast<std::size_t>(vocabulary_.noSpeech())] - total);
     }
@@ -92,7 +96,8 @@ WindowDecoding WindowDecoder::decode(std::span<const int> prompt, float temperat
                 adjusted[static_cast<std::size_t>(*blank_)] = suppressed;
         }
         const int token = choose(adjusted, temperature, options.topK, random);
-        const double logProb = adjusted[static_cast<std::size_t>(token)] - logSumExp(adjusted);
+        const double logProb =
+            adjusted[static_cast<std::size_t>(token)] - logSumExp(adjusted, scratch);
         if (step == 0)
             result.firstLogProb = logProb;
         sumLogProb += logProb;
