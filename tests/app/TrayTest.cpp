@@ -107,6 +107,16 @@ State shownState(const X11Desktop& desktop, const X11Desktop::Window& icon, int 
     return best;
 }
 
+// Whether the process's icon shows the state; `icon` is found afresh first, since the tray may
+// still move it as it settles.
+bool iconShows(const X11Desktop& desktop, qint64 pid, std::optional<X11Desktop::Window>& icon,
+               State state, int scale = 1) {
+    if (auto found = trayIconOf(desktop, pid)) {
+        icon = found;
+    }
+    return icon && shownState(desktop, *icon, scale) == state;
+}
+
 const QString phrase = QStringLiteral("hello world");
 
 // The small model, transcribing any speech as `phrase`, downloaded and selected.
@@ -140,16 +150,10 @@ struct RunningTray {
         if (!waitUntil([&] { return (icon = trayIconOf(desktop, app.pid())).has_value(); })) {
             return QStringLiteral("no icon in the tray");
         }
-        // The tray may still move the icon as it settles: found afresh each time.
-        if (!waitUntil(
-                [&] {
-                    return (icon = trayIconOf(desktop, app.pid())) &&
-                           shownState(desktop, *icon) == State::idle;
-                },
-                std::chrono::seconds(60))) {
-            if (!icon) {
-                return QStringLiteral("the icon left the tray");
-            }
+        if (!waitUntil([&] { return iconShows(desktop, app.pid(), icon, State::idle); },
+                       std::chrono::seconds(60))) {
+            // The popup's status line says why, in the tree of the failure message.
+            openPopup();
             return QStringLiteral(
                        "the icon never showed the model ready; it shows state %1 at %2,%3 %4x%5")
                 .arg(static_cast<int>(shownState(desktop, *icon)))
@@ -191,7 +195,7 @@ TEST(Tray, TheIconJoinsALateTrayAndItsClicksOpenAndCloseThePopup) {
     ASSERT_TRUE(waitUntil([&] { return (icon = trayIconOf(desktop, app.pid())).has_value(); }))
         << app.output().toStdString();
     // No model is ready: the icon asks for attention.
-    EXPECT_TRUE(waitUntil([&] { return shownState(desktop, *icon) == State::attention; }));
+    EXPECT_TRUE(waitUntil([&] { return iconShows(desktop, app.pid(), icon, State::attention); }));
 
     desktop.click(icon->frame.center());
     std::optional<X11Desktop::Window> popup;
@@ -224,16 +228,16 @@ TEST(Tray, TheIconFollowsThePhase) {
     ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
     std::optional<X11Desktop::Window> icon;
     ASSERT_TRUE(waitUntil([&] { return (icon = trayIconOf(desktop, app.pid())).has_value(); }));
-    EXPECT_TRUE(waitUntil([&] { return shownState(desktop, *icon) == State::idle; }));
+    EXPECT_TRUE(waitUntil([&] { return iconShows(desktop, app.pid(), icon, State::idle); }));
 
     desktop.pressToggleShortcut();
-    EXPECT_TRUE(waitUntil([&] { return shownState(desktop, *icon) == State::recording; }));
+    EXPECT_TRUE(waitUntil([&] { return iconShows(desktop, app.pid(), icon, State::recording); }));
     desktop.grab(icon->frame)
         .scaled(icon->frame.size() * 8)
         .save(QStringLiteral(BRISSELWAND_BINARY_DIR "/screenshots/shell-tray-icon-recording.png"));
 
     desktop.pressToggleShortcut();
-    EXPECT_TRUE(waitUntil([&] { return shownState(desktop, *icon) == State::idle; }));
+    EXPECT_TRUE(waitUntil([&] { return iconShows(desktop, app.pid(), icon, State::idle); }));
 }
 
 TEST(Tray, TheIconIsDrawnForTwiceTheScale) {
@@ -247,7 +251,8 @@ TEST(Tray, TheIconIsDrawnForTwiceTheScale) {
     ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
     std::optional<X11Desktop::Window> icon;
     ASSERT_TRUE(waitUntil([&] { return (icon = trayIconOf(desktop, app.pid())).has_value(); }));
-    EXPECT_TRUE(waitUntil([&] { return shownState(desktop, *icon, 2) == State::attention; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return iconShows(desktop, app.pid(), icon, State::attention, 2); }));
     desktop.grab(icon->frame)
         .scaled(icon->frame.size() * 4)
         .save(
@@ -332,7 +337,7 @@ TEST(Tray, ADictationStartedAndStoppedInThePopupIsTypedIntoTheApplicationInFront
     };
     ASSERT_TRUE(pressInPopup(QStringLiteral("Start dictation"))) << running.failure();
     ASSERT_TRUE(waitUntil([&] {
-        return shownState(running.desktop, *running.icon) == State::recording;
+        return iconShows(running.desktop, running.app.pid(), running.icon, State::recording);
     })) << running.failure();
     testsupport::saveScreenshot(QStringLiteral("tray-popup-dictation-recording"));
     ASSERT_TRUE(testsupport::speakIntoMicrophone(phrase));
