@@ -322,27 +322,34 @@ TEST(Tray, ADictationStartedAndStoppedInThePopupIsTypedIntoTheApplicationInFront
     RunningTray running;
     ASSERT_EQ(running.start().toStdString(), "") << running.failure();
 
-    // The popup's dictation button, found as a screen reader finds it and clicked as a user does.
-    const auto pressInPopup = [&](const QString& title) {
+    // The popup's dictation button, found as a screen reader finds it, then clicked as a user
+    // does or pressed as a screen reader does.
+    enum class Press { click, accessibility };
+    const auto pressInPopup = [&](const QString& title, Press press) {
         if (!running.openPopup()) {
             return false;
         }
-        const auto button =
-            running.app.accessibility().waitForShowing(QStringLiteral("push button"), title);
+        const AccessibilityTree tree = running.app.accessibility();
+        const auto button = tree.waitForShowing(QStringLiteral("push button"), title);
         if (!button) {
             return false;
         }
-        running.desktop.click(button->extents.center());
+        testsupport::saveScreenshot(QStringLiteral("tray-popup-") +
+                                    title.toLower().replace(u' ', u'-'));
+        if (press == Press::click) {
+            running.desktop.click(button->extents.center());
+        } else if (!tree.press(QStringLiteral("push button"), title)) {
+            return false;
+        }
         return waitUntil([&] { return !popupOf(running.desktop, running.app.pid()).has_value(); });
     };
-    ASSERT_TRUE(pressInPopup(QStringLiteral("Start dictation"))) << running.failure();
+    ASSERT_TRUE(pressInPopup(QStringLiteral("Start dictation"), Press::click)) << running.failure();
     ASSERT_TRUE(waitUntil([&] {
         return iconShows(running.desktop, running.app.pid(), running.icon, State::recording);
     })) << running.failure();
-    testsupport::saveScreenshot(QStringLiteral("tray-popup-dictation-recording"));
     ASSERT_TRUE(testsupport::speakIntoMicrophone(phrase));
 
-    ASSERT_TRUE(pressInPopup(QStringLiteral("Stop"))) << running.failure();
+    ASSERT_TRUE(pressInPopup(QStringLiteral("Stop"), Press::accessibility)) << running.failure();
     EXPECT_FALSE(field.waitForLine(QStringLiteral("text ") + phrase).isEmpty())
         << running.failure();
 }
