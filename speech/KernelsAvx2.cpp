@@ -106,11 +106,31 @@ SPEECH_AVX2 void dotRowsHalfAvx2(const float* q, const std::uint16_t* rows, std:
         out[r] = dotHalfAvx2(q, rows + r * stride, n);
 }
 
+// Attention rows are a head wide (64 values in every Whisper model): the output being summed
+// stays in registers over all rows, 64 values at a time.
 SPEECH_AVX2 void axpyRowsHalfAvx2(const float* weights, const std::uint16_t* rows,
                                   std::int64_t stride, std::int64_t count, std::int64_t n,
                                   float* y) {
-    for (std::int64_t r = 0; r < count; ++r)
-        axpyHalfAvx2(weights[r], rows + r * stride, y, n);
+    std::int64_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        __m256 sums[8];
+#pragma GCC unroll 8
+        for (int part = 0; part < 8; ++part)
+            sums[part] = _mm256_loadu_ps(y + i + 8 * part);
+        for (std::int64_t r = 0; r < count; ++r) {
+            const std::uint16_t* row = rows + r * stride + i;
+            const __m256 weight = _mm256_set1_ps(weights[r]);
+#pragma GCC unroll 8
+            for (int part = 0; part < 8; ++part)
+                sums[part] = _mm256_fmadd_ps(weight, loadHalf8(row + 8 * part), sums[part]);
+        }
+#pragma GCC unroll 8
+        for (int part = 0; part < 8; ++part)
+            _mm256_storeu_ps(y + i + 8 * part, sums[part]);
+    }
+    if (i < n)
+        for (std::int64_t r = 0; r < count; ++r)
+            axpyHalfAvx2(weights[r], rows + r * stride + i, y + i, n - i);
 }
 
 // e^x for eight lanes: range reduction to x = n ln2 + r, |r| <= ln2/2, and a degree-6
