@@ -5,7 +5,24 @@
 
 namespace {
 constexpr const char* context = "Brisselwand";
+
+// Each "%@" in order takes the next argument; the arguments are never searched themselves.
+QString fill(const QString& pattern, const QStringList& arguments) {
+    const QLatin1String placeholder("%@");
+    QString text;
+    qsizetype from = 0;
+    for (const QString& argument : arguments) {
+        const qsizetype at = pattern.indexOf(placeholder, from);
+        if (at < 0) {
+            break;
+        }
+        text += pattern.mid(from, at - from);
+        text += argument;
+        from = at + placeholder.size();
+    }
+    return text + pattern.mid(from);
 }
+} // namespace
 
 void StringTable::install(QCoreApplication& app) {
     auto* translator = new QTranslator(&app);
@@ -29,18 +46,9 @@ QString StringTable::localized(const char* english, int count) {
 }
 
 QString StringTable::format(const char* english, const QStringList& arguments) {
-    const QString pattern = localized(english);
-    const QLatin1String placeholder("%@");
-    QString text;
-    qsizetype from = 0;
-    for (const QString& argument : arguments) {
-        const qsizetype at = pattern.indexOf(placeholder, from);
-        if (at < 0) {
-            break;
-        }
-        text += pattern.mid(from, at - from);
-        text += argument;
-        from = at + placeholder.size();
-    }
-    return text + pattern.mid(from);
+    return fill(localized(english), arguments);
+}
+
+QString StringTable::format(const char* english, int count, const QStringList& arguments) {
+    return fill(localized(english, count), arguments);
 }

@@ -25,5 +25,7 @@ QString localized(const char* english, const char* disambiguation);
 // The display text for an English key with "%@" placeholders, each filled in order with the next
 // argument (arguments are inserted as they are, never searched for placeholders themselves).
 QString format(const char* english, const QStringList& arguments);
+// The same for a text about `count` things (see localized(english, count)).
+QString format(const char* english, int count, const QStringList& arguments);
 
 } // namespace StringTable

@@ -66,8 +66,7 @@ QString sizeText(double mb) {
     // The unit is chosen before rounding: 999.6 MB shows as "1,000 MB", not "1.0 GB".
     if (mb < 1000) {
         const auto whole = static_cast<qlonglong>(std::round(mb));
-        return StringTable::localized("%@ MB").replace(QLatin1String("%@"), locale.toString(whole));
+        return StringTable::format("%@ MB", {locale.toString(whole)});
     }
-    return StringTable::localized("%@ GB").replace(QLatin1String("%@"),
-                                                   locale.toString(mb / 1000, 'f', 1));
+    return StringTable::format("%@ GB", {locale.toString(mb / 1000, 'f', 1)});
 }

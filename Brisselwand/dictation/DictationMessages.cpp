@@ -30,8 +30,7 @@ NotchMessage microphoneBusy() {
 
 NotchMessage stillDownloading(double fraction) {
     const QString subtitle =
-        StringTable::localized("%@ downloaded")
-            .replace(QStringLiteral("%@"), QString::number(wholePercent(fraction)) + u'%');
+        StringTable::format("%@ downloaded", {QString::number(wholePercent(fraction)) + u'%'});
     return message(NotchIcon::download, NotchTone::muted, "The model is still downloading",
                    subtitle, std::nullopt, 3);
 }

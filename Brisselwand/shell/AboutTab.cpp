@@ -100,16 +100,9 @@ QString AboutTab::versionText() {
 }
 
 QString AboutTab::versionText(const QString& version, const QString& build) {
-    QString line = text("Version %@ (%@)");
-    const QString placeholder = QStringLiteral("%@");
-    for (const QString& value : {version.isEmpty() ? QStringLiteral("1.0") : version,
-                                 build.isEmpty() ? QStringLiteral("1") : build}) {
-        const qsizetype at = line.indexOf(placeholder);
-        if (at >= 0) {
-            line.replace(at, placeholder.size(), value);
-        }
-    }
-    return line;
+    return StringTable::format("Version %@ (%@)",
+                               {version.isEmpty() ? QStringLiteral("1.0") : version,
+                                build.isEmpty() ? QStringLiteral("1") : build});
 }
 
 void AboutTab::openWebsite() {

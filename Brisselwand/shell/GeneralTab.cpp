@@ -170,8 +170,8 @@ QWidget* GeneralTab::systemSection() {
 void GeneralTab::updateHistoryRow() {
     const auto count = static_cast<int>(history_.items().size());
     // One key for every count; the string table gives English its singular.
-    countRow_->titleLabel()->setText(StringTable::localized("%@ dictations stored", count)
-                                         .replace(QStringLiteral("%@"), QString::number(count)));
+    countRow_->titleLabel()->setText(
+        StringTable::format("%@ dictations stored", count, {QString::number(count)}));
     clearButton_->setEnabled(count > 0);
 }
 

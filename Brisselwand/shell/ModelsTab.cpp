@@ -178,8 +178,8 @@ QWidget* sizeLabel(double sizeMB) {
 
 QString diskTitle(std::optional<double> mb) {
     // Until the first measurement arrives the figure stays blank rather than a wrong 0.
-    return text("Models take %@ on disk")
-        .replace(QStringLiteral("%@"), mb ? sizeText(*mb) : QStringLiteral("…"));
+    return StringTable::format("Models take %@ on disk",
+                               {mb ? sizeText(*mb) : QStringLiteral("…")});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -76,4 +77,13 @@ TEST(StringTable, FormatFillsThePlaceholdersInOrderAndLeavesArgumentsAlone) {
     // Too few arguments leave the rest of the text as it is.
     EXPECT_EQ(StringTable::format("%@ free on %@", {QStringLiteral("1 MB")}),
               QStringLiteral("1 MB free on %@"));
+}
+
+TEST(StringTable, FormatForACountTakesTheFormOfItsNumber) {
+    for (const auto& [count, expected] :
+         {std::pair{1, "1 dictation stored"}, std::pair{0, "0 dictations stored"},
+          std::pair{3, "3 dictations stored"}}) {
+        EXPECT_EQ(StringTable::format("%@ dictations stored", count, {QString::number(count)}),
+                  QString::fromUtf8(expected));
+    }
 }
