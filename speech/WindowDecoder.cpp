@@ -14,10 +14,26 @@ namespace {
 
 constexpr float suppressed = -std::numeric_limits<float>::infinity();
 
-// log sum exp(values), suppressed values adding nothing. Once per token over the whole
-// vocabulary, so in vector arithmetic, in `scratch`.
+// The largest of the values. Once or twice per token over the whole vocabulary, so in eight
+// independent lanes that become vector maxima, where a single running maximum would compare
+// one value at a time.
+float largest(const std::vector<float>& values) {
+    constexpr std::size_t lanes = 8;
+    float lane[lanes];
+    std::fill(lane, lane + lanes, suppressed);
+    std::size_t i = 0;
+    for (; i + lanes <= values.size(); i += lanes)
+        for (std::size_t l = 0; l < lanes; ++l)
+            lane[l] = std::max(lane[l], values[i + l]);
+    float top = *std::max_element(lane, lane + lanes);
+    for (; i < values.size(); ++i)
+        top = std::max(top, values[i]);
+    return top;
+}
+
+// log sum exp(values), suppressed values adding nothing; in vector arithmetic, in `scratch`.
 double logSumExp(const std::vector<float>& values, std::vector<float>& scratch) {
-    const float maximum = *std::max_element(values.begin(), values.end());
+    const float maximum = largest(values);
     scratch = values;
     const float sum = kernels::bestKernels().exponentiate(
         scratch.data(), static_cast<std::int64_t>(scratch.size()), maximum);
@@ -49,8 +65,10 @@ WindowDecoder::WindowDecoder(const Vocabulary& vocabulary, Decoder& decoder)
 
 int WindowDecoder::choose(const std::vector<float>& logits, float temperature, int topK,
                           std::mt19937_64& random) const {
-    if (temperature <= 0.0f || topK <= 1) // greedy; ties go to the lowest id
-        return static_cast<int>(std::max_element(logits.begin(), logits.end()) - logits.begin());
+    if (temperature <= 0.0f || topK <= 1) { // greedy; ties go to the lowest id
+        const auto top = std::find(logits.begin(), logits.end(), largest(logits));
+        return top == logits.end() ? 0 : static_cast<int>(top - logits.begin()); // 0: all NaN
+    }
     std::vector<int> order(logits.size());
     std::iota(order.begin(), order.end(), 0);
     const auto k = std::min<std::size_t>(static_cast<std::size_t>(topK), order.size());
