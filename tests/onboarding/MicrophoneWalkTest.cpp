@@ -49,7 +49,9 @@ QString recordingSettingsStandIn(const QTemporaryDir& dir) {
     const QString script = dir.filePath(QStringLiteral("gnome-control-center"));
     QFile file(script);
     file.open(QIODevice::WriteOnly);
-    file.write("#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/settings-opened\"\n");
+    // Written aside and renamed, so that the file never shows up before its contents.
+    file.write("#!/bin/sh\nd=$(dirname \"$0\")\necho \"$@\" > \"$d/settings-opening\"\n"
+               "mv \"$d/settings-opening\" \"$d/settings-opened\"\n");
     file.close();
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
     return dir.filePath(QStringLiteral("settings-opened"));
