@@ -198,6 +198,11 @@ template <Codes C> SPEECH_AVX512 __m512i pairCodes(const std::byte* first, int b
     }
 }
 
+// Two neighbouring floats, wherever they lie: the per-block arrays give no 8-byte alignment.
+SPEECH_AVX512 __m128 floatPair(const float* at) {
+    return _mm_castsi128_ps(_mm_loadu_si64(at));
+}
+
 // Two halves as two floats.
 SPEECH_AVX512 __m128 halfPair(const std::byte* first, const std::byte* second) {
     return _mm_cvtph_ps(
@@ -222,10 +227,8 @@ SPEECH_AVX512 float dotRowQuantizedOf(TensorType type, const std::byte* row,
     for (; block + 2 <= blocks; block += 2) {
         const std::byte* first = row + block * bytes;
         const __m128 d = halfPair(first, first + bytes);
-        const __m128 activationScales =
-            _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(scales + block)));
-        const __m128 activationSums =
-            _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(sums + block)));
+        const __m128 activationScales = floatPair(scales + block);
+        const __m128 activationSums = floatPair(sums + block);
         const __m512i dot =
             _mm512_dpbusd_epi32(_mm512_setzero_si512(), pairCodes<C>(first, bytes, codesAt),
                                 _mm512_loadu_si512(values + 32 * block));
