@@ -26,10 +26,6 @@ constexpr qreal versionSize = 13;
 constexpr qreal infoRowHeight = 52;
 constexpr qreal linkHeight = 28;
 
-QString text(const char* english) {
-    return StringTable::localized(english);
-}
-
 // A miniature of the overlay: a few level bars in a black notch.
 class Logo : public QWidget {
 public:
@@ -79,16 +75,19 @@ AboutTab::AboutTab(QWidget* parent) : QWidget(parent) {
 
     body->addWidget(new RowList(
         {
-            new ListRow(std::nullopt, text("Privacy"),
-                        text("No account, no analytics. Audio and text stay on this Mac."),
+            new ListRow(std::nullopt, StringTable::localized("Privacy"),
+                        StringTable::localized(
+                            "No account, no analytics. Audio and text stay on this Mac."),
                         infoRowHeight),
-            new ListRow(std::nullopt, text("Fonts"),
-                        text("Geist and Geist Mono by Vercel, SIL Open Font License 1.1"),
-                        infoRowHeight),
+            new ListRow(
+                std::nullopt, StringTable::localized("Fonts"),
+                StringTable::localized("Geist and Geist Mono by Vercel, SIL Open Font License 1.1"),
+                infoRowHeight),
         },
         this));
 
-    auto* link = new TextButton(text("brisselwand.app"), {false, linkHeight}, this);
+    auto* link =
+        new TextButton(StringTable::localized("brisselwand.app"), {false, linkHeight}, this);
     connect(link, &QAbstractButton::clicked, this, &AboutTab::openWebsite);
     body->addWidget(link, 0, Qt::AlignLeft);
     body->addStretch(1);

@@ -23,10 +23,6 @@ constexpr int columnSpacing = 48;
 constexpr int sectionSpacing = 32;
 constexpr qreal textButtonHeight = 28;
 
-QString text(const char* english) {
-    return StringTable::localized(english);
-}
-
 QVBoxLayout* column(const QList<QWidget*>& sections) {
     auto* layout = new QVBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
@@ -61,12 +57,12 @@ QWidget* GeneralTab::shortcutSection() {
     for (const HoldKey key : allHoldKeys()) {
         holdKeys.emplace_back(key, holdKeyLabel(key));
     }
-    const QString holdTitle = text("Hold to talk");
-    const QString escTitle = text("Esc cancels");
+    const QString holdTitle = StringTable::localized("Hold to talk");
+    const QString escTitle = StringTable::localized("Esc cancels");
     return new SettingsSection(
-        text("Shortcut"),
+        StringTable::localized("Shortcut"),
         {
-            new SettingsRow(text("Press – talk – press"), std::nullopt,
+            new SettingsRow(StringTable::localized("Press – talk – press"), std::nullopt,
                             {new ShortcutRecorder(toggleRecording())}),
             new SettingsRow(holdTitle, std::nullopt,
                             {SettingControls::select<HoldKey>(holdKeys,
@@ -74,7 +70,7 @@ QWidget* GeneralTab::shortcutSection() {
                                                                    &AppSettings::setHoldKey,
                                                                    &AppSettings::holdKeyChanged),
                                                               holdTitle)}),
-            new SettingsRow(escTitle, text("Stops, nothing is typed"),
+            new SettingsRow(escTitle, StringTable::localized("Stops, nothing is typed"),
                             {SettingControls::boolSwitch(bind(settings_, &AppSettings::escCancels,
                                                               &AppSettings::setEscCancels,
                                                               &AppSettings::escCancelsChanged),
@@ -85,12 +81,12 @@ QWidget* GeneralTab::shortcutSection() {
 
 QWidget* GeneralTab::languageSection() {
     using SettingControls::bind;
-    auto* change = new TextButton(text("Change…"), {false, textButtonHeight});
+    auto* change = new TextButton(StringTable::localized("Change…"), {false, textButtonHeight});
     connect(change, &QAbstractButton::clicked, this, &GeneralTab::openLanguageSettings);
-    const QString speechTitle = text("Speech");
-    const QString streamTitle = text("Type while I speak");
+    const QString speechTitle = StringTable::localized("Speech");
+    const QString streamTitle = StringTable::localized("Type while I speak");
     return new SettingsSection(
-        text("Language"),
+        StringTable::localized("Language"),
         {
             new SettingsRow(
                 speechTitle, std::nullopt,
@@ -99,9 +95,10 @@ QWidget* GeneralTab::languageSection() {
                                                        &AppSettings::setLanguageCode,
                                                        &AppSettings::languageCodeChanged),
                                                   speechTitle)}),
-            new SettingsRow(text("Interface"), text("Follows macOS"), {change}),
+            new SettingsRow(StringTable::localized("Interface"),
+                            StringTable::localized("Follows macOS"), {change}),
             new SettingsRow(
-                streamTitle, text("Beta · text appears in chunks"),
+                streamTitle, StringTable::localized("Beta · text appears in chunks"),
                 {SettingControls::boolSwitch(bind(settings_, &AppSettings::streamTranscription,
                                                   &AppSettings::setStreamTranscription,
                                                   &AppSettings::streamTranscriptionChanged),
@@ -112,14 +109,14 @@ QWidget* GeneralTab::languageSection() {
 
 QWidget* GeneralTab::historySection() {
     using SettingControls::bind;
-    clearButton_ = new TextButton(text("Clear"), {true, textButtonHeight});
+    clearButton_ = new TextButton(StringTable::localized("Clear"), {true, textButtonHeight});
     connect(clearButton_, &QAbstractButton::clicked, this, &GeneralTab::clearHistory);
     countRow_ = new SettingsRow(QString(), std::nullopt, {clearButton_});
-    const QString keepTitle = text("Keep history");
+    const QString keepTitle = StringTable::localized("Keep history");
     return new SettingsSection(
-        text("History"),
+        StringTable::localized("History"),
         {
-            new SettingsRow(keepTitle, text("Last 100, only on this Mac"),
+            new SettingsRow(keepTitle, StringTable::localized("Last 100, only on this Mac"),
                             {SettingControls::boolSwitch(bind(settings_, &AppSettings::keepHistory,
                                                               &AppSettings::setKeepHistory,
                                                               &AppSettings::keepHistoryChanged),
@@ -131,13 +128,14 @@ QWidget* GeneralTab::historySection() {
 
 QWidget* GeneralTab::systemSection() {
     using SettingControls::bind;
-    std::vector<std::pair<QString, QString>> microphones{{QString(), text("System default")}};
+    std::vector<std::pair<QString, QString>> microphones{
+        {QString(), StringTable::localized("System default")}};
     for (const InputDevice& device : devices_) {
         microphones.emplace_back(device.uid, device.name);
     }
-    const QString microphoneTitle = text("Microphone");
-    const QString loginTitle = text("Open at login");
-    const QString soundsTitle = text("Start and stop sounds");
+    const QString microphoneTitle = StringTable::localized("Microphone");
+    const QString loginTitle = StringTable::localized("Open at login");
+    const QString soundsTitle = StringTable::localized("Start and stop sounds");
 
     auto* login = new MonoToggle;
     login->setAccessibleName(loginTitle);
@@ -148,7 +146,7 @@ QWidget* GeneralTab::systemSection() {
             [this, login] { login->setChecked(isOpenAtLogin()); });
 
     return new SettingsSection(
-        text("System"),
+        StringTable::localized("System"),
         {
             new SettingsRow(
                 microphoneTitle, std::nullopt,

@@ -37,10 +37,6 @@ constexpr qreal dotSize = 8;
 constexpr qreal textButtonHeight = 28;
 constexpr int messageMaxWidth = 200;
 
-QString text(const char* english) {
-    return StringTable::localized(english);
-}
-
 QLabel* stateLabel(const QString& content, const QColor& color) {
     return new StyledLabel(content, Geist::font(Geist::Face::regular, textSize), color);
 }
@@ -107,17 +103,18 @@ private:
     QList<QWidget*> controlsFor(const ModelStatus& status, const ControlsShape& shape) {
         switch (status.kind()) {
         case ModelStatus::Case::notDownloaded:
-            return {primary(text("Download"))};
+            return {primary(StringTable::localized("Download"))};
         case ModelStatus::Case::downloading: {
             progress_ = new ThinProgress(status.progress()->fraction, Palette::text());
             progress_->setFixedWidth(progressWidth);
-            auto* cancel = new TextButton(text("Cancel"), {false, textButtonHeight});
+            auto* cancel =
+                new TextButton(StringTable::localized("Cancel"), {false, textButtonHeight});
             connect(cancel, &QAbstractButton::clicked, this,
                     [this] { models_.cancelDownload(model_.id); });
             return {progress_, cancel};
         }
         case ModelStatus::Case::preparing:
-            return {stateLabel(text("Setting up…"), Palette::textSecondary())};
+            return {stateLabel(StringTable::localized("Setting up…"), Palette::textSecondary())};
         case ModelStatus::Case::ready:
             if (shape.inUse) {
                 auto* inUseMark = new QWidget;
@@ -125,24 +122,28 @@ private:
                 line->setContentsMargins(0, 0, 0, 0);
                 line->setSpacing(inUseSpacing);
                 line->addWidget(new StatusDot(Palette::green(), false, dotSize));
-                line->addWidget(stateLabel(text("In use"), Palette::textSecondary()));
+                line->addWidget(
+                    stateLabel(StringTable::localized("In use"), Palette::textSecondary()));
                 return {inUseMark};
             } else {
-                auto* remove = new TextButton(text("Delete"), {true, textButtonHeight});
+                auto* remove =
+                    new TextButton(StringTable::localized("Delete"), {true, textButtonHeight});
                 connect(remove, &QAbstractButton::clicked, this,
                         [this] { models_.deleteModel(model_.id); });
-                auto* use = new SecondaryButton(text("Use"), ButtonSize::small);
+                auto* use = new SecondaryButton(StringTable::localized("Use"), ButtonSize::small);
                 connect(use, &QAbstractButton::clicked, this, [this] { tab_.useModel(model_); });
                 return {remove, use};
             }
         case ModelStatus::Case::failed:
             if (shape.failure == 1) {
                 // A network failure can pick up where it stopped.
-                return {stateLabel(text("Paused"), Palette::amber()), primary(text("Resume"))};
+                return {stateLabel(StringTable::localized("Paused"), Palette::amber()),
+                        primary(StringTable::localized("Resume"))};
             }
-            return {shape.failure == 2 ? stateLabel(text("Not enough space"), Palette::amber())
-                                       : messageLabel(shape.message),
-                    secondaryDownload(text("Retry"))};
+            return {shape.failure == 2
+                        ? stateLabel(StringTable::localized("Not enough space"), Palette::amber())
+                        : messageLabel(shape.message),
+                    secondaryDownload(StringTable::localized("Retry"))};
         }
         return {};
     }
@@ -214,21 +215,24 @@ ModelsTab::ModelsTab(ModelManager& models, AppSettings& settings, QWidget* paren
 
 QWidget* ModelsTab::memorySection() {
     using SettingControls::bind;
-    const QString unloadTitle = text("Free memory when idle");
-    auto* reveal = new TextButton(text("Show in Finder"), {false, textButtonHeight});
+    const QString unloadTitle = StringTable::localized("Free memory when idle");
+    auto* reveal =
+        new TextButton(StringTable::localized("Show in Finder"), {false, textButtonHeight});
     connect(reveal, &QAbstractButton::clicked, this, &ModelsTab::revealModelsFolder);
     diskRow_ = new SettingsRow(diskTitle(std::nullopt), std::nullopt, {reveal});
     return new SettingsSection(
-        text("Memory and disk"),
+        StringTable::localized("Memory and disk"),
         {
             new SettingsRow(
-                unloadTitle, text("The next dictation starts a couple of seconds slower"),
-                {SettingControls::select<qint64>(
-                    {{10, text("After 10 min")}, {30, text("After 30 min")}, {0, text("Never")}},
-                    bind(settings_, &AppSettings::unloadAfterMinutes,
-                         &AppSettings::setUnloadAfterMinutes,
-                         &AppSettings::unloadAfterMinutesChanged),
-                    unloadTitle)}),
+                unloadTitle,
+                StringTable::localized("The next dictation starts a couple of seconds slower"),
+                {SettingControls::select<qint64>({{10, StringTable::localized("After 10 min")},
+                                                  {30, StringTable::localized("After 30 min")},
+                                                  {0, StringTable::localized("Never")}},
+                                                 bind(settings_, &AppSettings::unloadAfterMinutes,
+                                                      &AppSettings::setUnloadAfterMinutes,
+                                                      &AppSettings::unloadAfterMinutesChanged),
+                                                 unloadTitle)}),
             diskRow_,
         },
         this);

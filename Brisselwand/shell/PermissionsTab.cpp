@@ -31,10 +31,6 @@ constexpr int noteTop = 16;
 constexpr char staleNote[] = "Since the last update macOS still trusts the old copy of the app. Fix walks you through it in three steps.";
 // clang-format on
 
-QString text(const char* english) {
-    return StringTable::localized(english);
-}
-
 QLabel* secondaryText(const QString& content, QWidget* parent = nullptr) {
     return new StyledLabel(content, Geist::font(Geist::Face::regular, textSize),
                            Palette::textSecondary(), parent);
@@ -48,16 +44,18 @@ PermissionsTab::PermissionsTab(PermissionsManager& permissions, AppRouter& route
     , router_(router)
     , microphone_(new AccessoryBox(accessorySpacing))
     , accessibility_(new AccessoryBox(accessorySpacing))
-    , note_(secondaryText(text(staleNote), this)) {
+    , note_(secondaryText(StringTable::localized(staleNote), this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new RowList(
         {
-            new ListRow(std::nullopt, text("Microphone"), text("To hear you while you dictate"),
-                        rowHeight, {microphone_}),
-            new ListRow(std::nullopt, text("Accessibility"),
-                        text("To press ⌘V for you in other apps"), rowHeight, {accessibility_}),
+            new ListRow(std::nullopt, StringTable::localized("Microphone"),
+                        StringTable::localized("To hear you while you dictate"), rowHeight,
+                        {microphone_}),
+            new ListRow(std::nullopt, StringTable::localized("Accessibility"),
+                        StringTable::localized("To press ⌘V for you in other apps"), rowHeight,
+                        {accessibility_}),
         },
         this));
     note_->setWordWrap(true);
@@ -83,8 +81,8 @@ QWidget* PermissionsTab::statusLabel(const QColor& color, const QString& text) {
 
 QList<QWidget*> PermissionsTab::microphoneAccessory() {
     const auto button = [this](const char* title, auto action) {
-        auto* button =
-            new PrimaryButton(text(title), {ButtonSize::small, std::nullopt, std::nullopt, false});
+        auto* button = new PrimaryButton(StringTable::localized(title),
+                                         {ButtonSize::small, std::nullopt, std::nullopt, false});
         connect(button, &QAbstractButton::clicked, this, action);
         return button;
     };
@@ -92,9 +90,9 @@ QList<QWidget*> PermissionsTab::microphoneAccessory() {
     case MicrophoneState::notDetermined:
         return {button("Allow", [this] { requestMicrophoneAccess(); })};
     case MicrophoneState::granted:
-        return {statusLabel(Palette::green(), text("Allowed"))};
+        return {statusLabel(Palette::green(), StringTable::localized("Allowed"))};
     case MicrophoneState::denied:
-        return {statusLabel(Palette::amber(), text("Off")),
+        return {statusLabel(Palette::amber(), StringTable::localized("Off")),
                 button("Open Settings", [] { openMicrophoneSettings(); })};
     }
     return {};
@@ -103,13 +101,14 @@ QList<QWidget*> PermissionsTab::microphoneAccessory() {
 QList<QWidget*> PermissionsTab::accessibilityAccessory() {
     const AccessibilityState state = permissions_.accessibility();
     if (state == AccessibilityState::granted) {
-        return {statusLabel(Palette::green(), text("Allowed"))};
+        return {statusLabel(Palette::green(), StringTable::localized("Allowed"))};
     }
-    auto* fix =
-        new PrimaryButton(text("Fix"), {ButtonSize::small, std::nullopt, std::nullopt, false});
+    auto* fix = new PrimaryButton(StringTable::localized("Fix"),
+                                  {ButtonSize::small, std::nullopt, std::nullopt, false});
     connect(fix, &QAbstractButton::clicked, this, &PermissionsTab::fixAccessibility);
     return {statusLabel(Palette::amber(),
-                        text(state == AccessibilityState::stale ? "Needs a reset" : "Off")),
+                        StringTable::localized(state == AccessibilityState::stale ? "Needs a reset"
+                                                                                  : "Off")),
             fix};
 }
 
