@@ -103,14 +103,44 @@ SPEECH_AVX512 __m128 sumOfFour(__m512 a, __m512 b, __m512 c, __m512 d) {
         _mm512_add_ps(pairs, _mm512_shuffle_f32x4(pairs, pairs, _MM_SHUFFLE(2, 3, 0, 1))));
 }
 
+// Sixteen halves of a row, as floats. Masked loads stream from memory far more slowly than plain
+// ones (a third of the rate on the cached keys and values), so only a row's last, partial chunk
+// of 64 values takes the masks.
+template <bool Whole>
+SPEECH_AVX512 inline __m512 halfPart(const std::uint16_t* at, __mmask16 mask) {
+    if constexpr (Whole)
+        return _mm512_cvtph_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+    else
+        return loadHalves(at, mask);
+}
+
 // The lane-wise products of up to 64 query values with a row of halves, summed over the parts.
+template <bool Whole>
 SPEECH_AVX512 inline __m512 rowProduct(const __m512 query[4], const __mmask16 masks[4],
                                        const std::uint16_t* row) {
-    __m512 acc = _mm512_mul_ps(query[0], loadHalves(row, masks[0]));
+    __m512 acc = _mm512_mul_ps(query[0], halfPart<Whole>(row, masks[0]));
 #pragma GCC unroll 4
     for (int part = 1; part < 4; ++part)
-        acc = _mm512_fmadd_ps(query[part], loadHalves(row + 16 * part, masks[part]), acc);
+        acc = _mm512_fmadd_ps(query[part], halfPart<Whole>(row + 16 * part, masks[part]), acc);
     return acc;
+}
+
+// out[r] += the products of one chunk of 64 values (or fewer, masked) of every row.
+template <bool Whole>
+SPEECH_AVX512 void dotRowsHalfChunk(const __m512 query[4], const __mmask16 masks[4],
+                                    const std::uint16_t* from, std::int64_t stride,
+                                    std::int64_t count, float* out) {
+    std::int64_t r = 0;
+    for (; r + 4 <= count; r += 4)
+        _mm_storeu_ps(
+            out + r,
+            _mm_add_ps(_mm_loadu_ps(out + r),
+                       sumOfFour(rowProduct<Whole>(query, masks, from + r * stride),
+                                 rowProduct<Whole>(query, masks, from + (r + 1) * stride),
+                                 rowProduct<Whole>(query, masks, from + (r + 2) * stride),
+                                 rowProduct<Whole>(query, masks, from + (r + 3) * stride))));
+    for (; r < count; ++r)
+        out[r] += _mm512_reduce_add_ps(rowProduct<Whole>(query, masks, from + r * stride));
 }
 
 // Attention rows are a head wide (64 values in every Whisper model): the query, or the output
@@ -125,18 +155,49 @@ SPEECH_AVX512 void dotRowsHalfAvx512(const float* q, const std::uint16_t* rows, 
 #pragma GCC unroll 4
         for (int part = 0; part < 4; ++part)
             query[part] = loadFloats(q + i + 16 * part, masks[part]);
-        const std::uint16_t* from = rows + i;
-        std::int64_t r = 0;
-        for (; r + 4 <= count; r += 4)
-            _mm_storeu_ps(out + r,
-                          _mm_add_ps(_mm_loadu_ps(out + r),
-                                     sumOfFour(rowProduct(query, masks, from + r * stride),
-                                               rowProduct(query, masks, from + (r + 1) * stride),
-                                               rowProduct(query, masks, from + (r + 2) * stride),
-                                               rowProduct(query, masks, from + (r + 3) * stride))));
-        for (; r < count; ++r)
-            out[r] += _mm512_reduce_add_ps(rowProduct(query, masks, from + r * stride));
+        if (i + 64 <= n)
+            dotRowsHalfChunk<true>(query, masks, rows + i, stride, count, out);
+        else
+            dotRowsHalfChunk<false>(query, masks, rows + i, stride, count, out);
     }
+}
+
+// y += the weighted rows' chunk of 64 values (or fewer, masked). Even and odd rows add up in
+// sums of their own, so that consecutive rows do not wait on each other's additions.
+template <bool Whole>
+SPEECH_AVX512 void axpyRowsHalfChunk(const float* weights, const __mmask16 masks[4],
+                                     const std::uint16_t* from, std::int64_t stride,
+                                     std::int64_t count, float* y) {
+    __m512 even[4];
+    __m512 odd[4];
+#pragma GCC unroll 4
+    for (int part = 0; part < 4; ++part) {
+        even[part] = loadFloats(y + 16 * part, masks[part]);
+        odd[part] = _mm512_setzero_ps();
+    }
+    std::int64_t r = 0;
+    for (; r + 2 <= count; r += 2) {
+        const __m512 first = _mm512_set1_ps(weights[r]);
+        const __m512 second = _mm512_set1_ps(weights[r + 1]);
+        const std::uint16_t* row = from + r * stride;
+#pragma GCC unroll 4
+        for (int part = 0; part < 4; ++part) {
+            even[part] =
+                _mm512_fmadd_ps(first, halfPart<Whole>(row + 16 * part, masks[part]), even[part]);
+            odd[part] = _mm512_fmadd_ps(
+                second, halfPart<Whole>(row + stride + 16 * part, masks[part]), odd[part]);
+        }
+    }
+    if (r < count) {
+        const __m512 last = _mm512_set1_ps(weights[r]);
+#pragma GCC unroll 4
+        for (int part = 0; part < 4; ++part)
+            even[part] = _mm512_fmadd_ps(
+                last, halfPart<Whole>(from + r * stride + 16 * part, masks[part]), even[part]);
+    }
+#pragma GCC unroll 4
+    for (int part = 0; part < 4; ++part)
+        _mm512_mask_storeu_ps(y + 16 * part, masks[part], _mm512_add_ps(even[part], odd[part]));
 }
 
 SPEECH_AVX512 void axpyRowsHalfAvx512(const float* weights, const std::uint16_t* rows,
@@ -145,21 +206,10 @@ SPEECH_AVX512 void axpyRowsHalfAvx512(const float* weights, const std::uint16_t*
     for (std::int64_t i = 0; i < n; i += 64) {
         __mmask16 masks[4];
         partMasks(i, n, masks);
-        __m512 sums[4];
-#pragma GCC unroll 4
-        for (int part = 0; part < 4; ++part)
-            sums[part] = loadFloats(y + i + 16 * part, masks[part]);
-        for (std::int64_t r = 0; r < count; ++r) {
-            const std::uint16_t* row = rows + r * stride + i;
-            const __m512 weight = _mm512_set1_ps(weights[r]);
-#pragma GCC unroll 4
-            for (int part = 0; part < 4; ++part)
-                sums[part] =
-                    _mm512_fmadd_ps(weight, loadHalves(row + 16 * part, masks[part]), sums[part]);
-        }
-#pragma GCC unroll 4
-        for (int part = 0; part < 4; ++part)
-            _mm512_mask_storeu_ps(y + i + 16 * part, masks[part], sums[part]);
+        if (i + 64 <= n)
+            axpyRowsHalfChunk<true>(weights, masks, rows + i, stride, count, y + i);
+        else
+            axpyRowsHalfChunk<false>(weights, masks, rows + i, stride, count, y + i);
     }
 }
 
