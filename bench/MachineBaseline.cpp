@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cblas.h>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -58,10 +60,41 @@ double measureCopy(int threads) {
     return 2.0 * static_cast<double>(bytes) / bestSeconds(5, copy);
 }
 
+// Reading alone, as a decoder step does: every thread sums its own slice of the buffer.
+double measureRead(int threads) {
+    constexpr std::size_t words = (std::size_t{1} << 30) / sizeof(std::uint64_t);
+    const std::vector<std::uint64_t> source(words, 1);
+    std::vector<std::uint64_t> totals(static_cast<std::size_t>(threads));
+    const auto read = [&] {
+        std::vector<std::jthread> workers;
+        const std::size_t slice = words / static_cast<std::size_t>(threads);
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                // Independent sums, so that the additions never wait on each other.
+                constexpr std::size_t lanes = 8;
+                std::uint64_t sums[lanes] = {};
+                const std::uint64_t* from = source.data() + slice * static_cast<std::size_t>(t);
+                for (std::size_t i = 0; i + lanes <= slice; i += lanes) {
+                    for (std::size_t lane = 0; lane < lanes; ++lane) {
+                        sums[lane] += from[i + lane];
+                    }
+                }
+                totals[static_cast<std::size_t>(t)] = std::accumulate(sums, sums + lanes, 0ULL);
+            });
+        }
+    };
+    read();
+    const double best = bestSeconds(5, read);
+    if (std::accumulate(totals.begin(), totals.end(), 0ULL) == 0) {
+        return 0.0; // never: keeps the sums from being optimised away
+    }
+    return static_cast<double>(words * sizeof(std::uint64_t)) / best;
+}
+
 } // namespace
 
 MachineBaseline MachineBaseline::measure(int threads) {
-    return {measureSgemm(threads), measureCopy(threads)};
+    return {measureSgemm(threads), measureCopy(threads), measureRead(threads)};
 }
 
 } // namespace bench

@@ -8,6 +8,7 @@ namespace bench {
 struct MachineBaseline {
     double sgemmFlops = 0.0;    // floating-point operations per second of a large square sgemm
     double copyBandwidth = 0.0; // bytes moved (read plus written) per second by a large copy
+    double readBandwidth = 0.0; // bytes read per second by threads summing their own slices
 
     static MachineBaseline measure(int threads);
 };

@@ -15,6 +15,7 @@
 #include "speech/testkit/ModelGenerator.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +134,18 @@ double decoderBytesPerToken(const speech::ModelFile& file) {
     return bytes;
 }
 
+// Steps timed one by one from the prompt's end on: a dictation's tokens sit at these positions.
+constexpr int timedSteps = 96;
+constexpr int promptTokens = 4;
+
+// Cached keys and values (half precision) one step reads besides the weights: the audio's for
+// cross-attention, and on average half the timed steps' own for self-attention.
+double cacheBytesPerToken(const speech::HyperParameters& h) {
+    constexpr double halfBytes = 2.0;
+    const double selfRows = promptTokens + timedSteps / 2.0;
+    return h.nTextLayer * 2.0 * (h.nAudioCtx + selfRows) * h.nTextState * halfBytes;
+}
+
 // Multiply-adds of one 30 s window: both convolutions, then per block the four attention
 // projections, the two attention products and the MLP.
 double encoderFlops(const speech::HyperParameters& h) {
@@ -144,16 +157,14 @@ double encoderFlops(const speech::HyperParameters& h) {
     return conv + h.nAudioLayer * block;
 }
 
-// Steps timed one by one from the prompt's end on: a dictation's tokens sit at these positions.
-constexpr int timedSteps = 96;
-
 // The median time of one single-token decoder step, measured after a full untimed pass so that
 // caches, buffers and pages are warm. Each step attends to all earlier positions, so the range
 // covers short and long contexts alike.
 double decoderStepSeconds(speech::WhisperEngine& engine) {
     const auto& special = engine.model().vocabulary();
-    const std::vector<int> prompt{special.startOfTranscript(), special.languageToken(0),
-                                  special.transcribe(), special.noTimestamps()};
+    const std::array<int, promptTokens> prompt{special.startOfTranscript(),
+                                               special.languageToken(0), special.transcribe(),
+                                               special.noTimestamps()};
     speech::Decoder& decoder = engine.decoder();
     std::vector<double> steps;
     for (int pass = 0; pass < 2; ++pass) {
@@ -171,7 +182,7 @@ double decoderStepSeconds(speech::WhisperEngine& engine) {
 
 struct Figures {
     double fileBytes, load, mel, encoder, decoderPerToken, endToEnd, peakBytes;
-    double encoderFlops, decoderBytes;
+    double encoderFlops, decoderBytes, cacheBytes;
     std::string text;
 };
 
@@ -182,6 +193,7 @@ Figures measure(const std::filesystem::path& path, int threads, const std::vecto
         figures.fileBytes = static_cast<double>(file.fileSize());
         figures.encoderFlops = encoderFlops(file.hyperParameters());
         figures.decoderBytes = decoderBytesPerToken(file);
+        figures.cacheBytes = cacheBytesPerToken(file.hyperParameters());
     }
     bench::PeakMemory::reset();
     std::unique_ptr<speech::WhisperEngine> engine;
@@ -228,6 +240,10 @@ void report(const BenchModel& model, const Figures& f, const bench::MachineBasel
                 1e3 * f.decoderPerToken, timedSteps, f.decoderBytes / mega,
                 f.decoderBytes / f.decoderPerToken / giga, decoderRatio, 1e3 * decoderBound,
                 decoderOverBandwidthBound, verdict(decoderRatio <= decoderOverBandwidthBound));
+    const double readRate = (f.decoderBytes + f.cacheBytes) / f.decoderPerToken;
+    std::printf("                       with the cached keys and values (%.0f MB): %.1f GB/s = "
+                "%.0f %% of the read bandwidth\n",
+                f.cacheBytes / mega, readRate / giga, 100.0 * readRate / machine.readBandwidth);
     std::printf("  end to end (%.0f s)    %8.3f s  \"%s\"\n", speechSeconds, f.endToEnd,
                 f.text.c_str());
     std::printf("  peak memory          %8.0f MB = %.2f x the file (target <= %.2f x: %s)\n",
@@ -251,9 +267,11 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < files.size(); ++i) {
             // Measured again beside each model: on a shared machine the baseline drifts.
             const auto machine = bench::MachineBaseline::measure(options.threads);
-            std::printf("\nmachine: %d threads, sgemm %.1f GFLOP/s (OpenBLAS, 3072 x 3072), "
-                        "copy bandwidth %.1f GB/s (1 GiB, read + write)\n",
-                        options.threads, machine.sgemmFlops / giga, machine.copyBandwidth / giga);
+            std::printf(
+                "\nmachine: %d threads, sgemm %.1f GFLOP/s (OpenBLAS, 3072 x 3072), "
+                "copy bandwidth %.1f GB/s (1 GiB, read + write), read bandwidth %.1f GB/s\n",
+                options.threads, machine.sgemmFlops / giga, machine.copyBandwidth / giga,
+                machine.readBandwidth / giga);
             report(options.models[i], measure(files[i], options.threads, audio), machine);
             std::fflush(stdout);
         }
