@@ -58,7 +58,19 @@ QCoro::Task<> RecordingCoordinator::loadSelectedModel(QString modelId) {
 
 QCoro::Task<> RecordingCoordinator::ensureModelLoaded(QString modelId) {
     if (loadState_.isLoaded(modelId)) {
-        co_return;
+        // The service may hold another model by now, or none: a finished download loads its
+        // model once, and deleting the loaded model releases it, both without passing here.
+        const QPointer self(this);
+        const std::optional<QString> loaded = co_await services_.transcription.loadedModelId();
+        if (!self) {
+            throw TranscriptionError(TranscriptionError::Kind::modelNotReady);
+        }
+        if (loaded == modelId) {
+            co_return;
+        }
+        if (loadState_.isLoaded(modelId)) {
+            setLoadState(ModelLoadState::unloaded());
+        }
     }
     if (loadState_.kind != ModelLoadState::Kind::loading) {
         setLoadState(ModelLoadState::unloaded());

@@ -3,7 +3,10 @@
 #include "support/AwaitTask.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -143,4 +146,32 @@ TEST(RecordingCoordinatorModelLoad, ARecordingOrAZeroSettingKeepsTheModel) {
     h.clock.advance(24 * 3600);
     QCoreApplication::processEvents();
     EXPECT_TRUE(h.coordinator.loadState().isLoaded(QStringLiteral("small")));
+}
+
+// The finished download of another model loads that one into the shared service for its first
+// check, and deleting a model releases it when it is the loaded one: neither goes through the
+// coordinator, yet the next dictation must still be transcribed with the selected model.
+TEST(RecordingCoordinatorModelLoad, ADictationUsesTheSelectedModelWhateverElseLoadedMeanwhile) {
+    const std::vector<std::pair<const char*, std::function<QCoro::Task<>(TranscriptionService&)>>>
+        cases{
+            {"another model loaded",
+             [](TranscriptionService& service) {
+                 return service.load(QStringLiteral("large-v3"), QStringLiteral("/nowhere"),
+                                     QStringLiteral("/nowhere"));
+             }},
+            {"the model released", [](TranscriptionService& service) { return service.unload(); }},
+        };
+    for (const auto& [meanwhile, change] : cases) {
+        SCOPED_TRACE(meanwhile);
+        CoordinatorHarness h;
+        h.coordinator.start();
+        ASSERT_TRUE(h.waitLoaded());
+        awaitTask(change(h.transcription));
+
+        h.engine.queueTexts({QStringLiteral("hello")});
+        h.dictate(speech(16000));
+        EXPECT_EQ(h.io.inserted, QStringList{QStringLiteral("hello")});
+        EXPECT_EQ(awaitTask(h.transcription.loadedModelId()), QStringLiteral("small"));
+        EXPECT_TRUE(h.coordinator.loadState().isLoaded(QStringLiteral("small")));
+    }
 }
