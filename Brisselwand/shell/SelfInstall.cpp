@@ -16,6 +16,8 @@ namespace {
 
 constexpr qint64 chunkSize = 1 << 20;
 constexpr std::array mountPrefixes{"/media/", "/run/media/", "/mnt/"};
+// Where the installed copy lives, inside the home folder.
+constexpr auto installedProgram = ".local/bin/brisselwand";
 
 QString folderOf(const QString& path) {
     return QFileInfo(path).absolutePath();
@@ -97,7 +99,7 @@ std::optional<QString> writeFile(const QString& path, const QByteArray& contents
 InstallPaths InstallPaths::forUser() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return {
-        QDir::home().filePath(QStringLiteral(".local/bin/brisselwand")),
+        QDir::home().filePath(QLatin1String(installedProgram)),
         QDir(data).filePath(QStringLiteral("applications/brisselwand.desktop")),
         QDir(data).filePath(QStringLiteral("icons/hicolor/scalable/apps/brisselwand.svg")),
     };
@@ -115,6 +117,11 @@ bool needsInstall() {
 
 bool needsInstall(const QString& bundlePath, const QString& downloadsFolder,
                   const QString& homeFolder) {
+    // The installed copy stays, also when the home folder itself lies in one of the places below:
+    // installing it again would only start it there again.
+    if (bundlePath == QDir(homeFolder).filePath(QLatin1String(installedProgram))) {
+        return false;
+    }
     // Where browsers and archive tools open what they fetched.
     if (bundlePath.startsWith(QLatin1String("/tmp/"))) {
         return true;

@@ -17,7 +17,8 @@ struct InstallPaths {
 QString applicationBundlePath();
 
 // Whether the running copy sits where it should not stay: a temporary folder where downloads
-// are opened, a mounted volume, or the downloads folder.
+// are opened, a mounted volume, or the downloads folder. The installed copy never does, wherever
+// the home folder lies.
 bool needsInstall();
 // The same tests on a given path, with the user's downloads and home folders.
 bool needsInstall(const QString& bundlePath, const QString& downloadsFolder,

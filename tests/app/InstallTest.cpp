@@ -94,9 +94,10 @@ TEST(Install, ADownloadedCopyInstallsItselfAndHandsOverToTheInstalledCopy) {
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
     EXPECT_TRUE(readFile(paths.desktopEntry).contains("Exec=" + paths.program.toUtf8()));
 
-    // The shortcut now belongs to the installed copy.
+    // The installed copy does not ask to be installed again (the test's home folder lies in
+    // /tmp): it greets a new user. The shortcut now belongs to it.
     ASSERT_TRUE(testsupport::AccessibilityTree(installed).waitForShowing(
-        QStringLiteral("push button"), installButton));
+        QStringLiteral("push button"), QStringLiteral("Get started")));
     desktop.pressToggleShortcut();
     EXPECT_TRUE(waitUntil([&] { return showsOverlay(desktop, installed); }));
     ::kill(static_cast<pid_t>(installed), SIGTERM);

@@ -72,6 +72,14 @@ TEST(SelfInstall, PlacesThatNeedInstalling) {
         EXPECT_EQ(needsInstall(row.path, row.downloads, home), row.needed)
             << row.path.toStdString();
     }
+    // A home folder in such a place: only the installed copy stays.
+    for (const QString otherHome : {QStringLiteral("/tmp/ana"), QStringLiteral("/mnt/home/ana")}) {
+        EXPECT_FALSE(
+            needsInstall(otherHome + QStringLiteral("/.local/bin/brisselwand"), {}, otherHome))
+            << otherHome.toStdString();
+        EXPECT_TRUE(needsInstall(otherHome + QStringLiteral("/brisselwand"), {}, otherHome))
+            << otherHome.toStdString();
+    }
 }
 
 TEST(SelfInstall, CopiesUnderATemporaryNameThenTrashesTheOldCopy) {
