@@ -100,10 +100,47 @@ SPEECH_AVX2 void axpyHalfAvx2(float a, const std::uint16_t* x, float* y, std::in
     scalar::axpyHalf(a, x + i, y + i, n - i);
 }
 
+// The lane sums of a, b, c and d, in that order: one reduction for four rows.
+SPEECH_AVX2 __m128 sumOfFour(__m256 a, __m256 b, __m256 c, __m256 d) {
+    const __m256 sums = _mm256_hadd_ps(_mm256_hadd_ps(a, b), _mm256_hadd_ps(c, d));
+    return _mm_add_ps(_mm256_castps256_ps128(sums), _mm256_extractf128_ps(sums, 1));
+}
+
+// The lane-wise products of 64 query values with 64 halves of a row, in two independent sums.
+SPEECH_AVX2 __m256 rowProduct64(const float* q, const std::uint16_t* row) {
+    __m256 even = _mm256_mul_ps(_mm256_loadu_ps(q), loadHalf8(row));
+    __m256 odd = _mm256_mul_ps(_mm256_loadu_ps(q + 8), loadHalf8(row + 8));
+#pragma GCC unroll 3
+    for (int part = 2; part < 8; part += 2) {
+        even = _mm256_fmadd_ps(_mm256_loadu_ps(q + 8 * part), loadHalf8(row + 8 * part), even);
+        odd =
+            _mm256_fmadd_ps(_mm256_loadu_ps(q + 8 * part + 8), loadHalf8(row + 8 * part + 8), odd);
+    }
+    return _mm256_add_ps(even, odd);
+}
+
+// Attention rows are a head wide (64 values in every Whisper model): whole chunks of 64 values
+// reduce four rows at once, the rest of a row goes through the plain dot product.
 SPEECH_AVX2 void dotRowsHalfAvx2(const float* q, const std::uint16_t* rows, std::int64_t stride,
                                  std::int64_t count, std::int64_t n, float* out) {
-    for (std::int64_t r = 0; r < count; ++r)
-        out[r] = dotHalfAvx2(q, rows + r * stride, n);
+    std::fill(out, out + count, 0.0f);
+    std::int64_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const std::uint16_t* from = rows + i;
+        std::int64_t r = 0;
+        for (; r + 4 <= count; r += 4)
+            _mm_storeu_ps(out + r,
+                          _mm_add_ps(_mm_loadu_ps(out + r),
+                                     sumOfFour(rowProduct64(q + i, from + r * stride),
+                                               rowProduct64(q + i, from + (r + 1) * stride),
+                                               rowProduct64(q + i, from + (r + 2) * stride),
+                                               rowProduct64(q + i, from + (r + 3) * stride))));
+        for (; r < count; ++r)
+            out[r] += horizontalSum(rowProduct64(q + i, from + r * stride));
+    }
+    if (i < n)
+        for (std::int64_t r = 0; r < count; ++r)
+            out[r] += dotHalfAvx2(q + i, rows + r * stride + i, n - i);
 }
 
 // Attention rows are a head wide (64 values in every Whisper model): the output being summed
@@ -340,33 +377,62 @@ SPEECH_AVX2 void quantizeRowAvx2(const float* in, std::int64_t n, std::int8_t* v
 }
 
 // Per block: the integer dot product of the weight codes with the 8-bit activations (pairs of
-// byte products summed to 16 bits, then to 32), scaled once.
-SPEECH_AVX2 float dotRowQuantizedAvx2(TensorType type, const std::byte* row,
-                                      const std::int8_t* values, const float* scales,
-                                      const float* sums, std::int64_t n) {
-    const int bytes = blockBytes(type);
-    const scalar::BlockLayout layout = scalar::layoutOf(type);
+// byte products summed to 16 bits, then to 32), scaled once. The block layout is fixed at
+// compile time, so the loop holds no branches; even and odd blocks add into sums of their own.
+template <TensorType T>
+SPEECH_AVX2 float dotRowQuantizedOf(const std::byte* row, const std::int8_t* values,
+                                    const float* scales, const float* sums, std::int64_t n) {
+    constexpr scalar::BlockLayout layout = scalar::layoutOf(T);
+    const int bytes = blockBytes(T);
     const __m256i ones = _mm256_set1_epi16(1);
-    __m256 acc = _mm256_setzero_ps();
-    float offsets = 0.0f;
-    for (std::int64_t block = 0; block < n / 32; ++block, row += bytes, values += 32) {
-        const float d = _cvtsh_ss(scalar::load16(row));
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+    const auto step = [&](std::int64_t block, __m256& acc, float& offsets) SPEECH_AVX2 {
+        const std::byte* at = row + block * bytes;
+        const float d = _cvtsh_ss(scalar::load16(at));
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 32 * block));
         __m256i products;
-        if (type == TensorType::Q8_0) {
+        if constexpr (T == TensorType::Q8_0) {
             // Signed by signed: the sign moves onto the activations (at most 127 in size).
-            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2));
+            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
             products = _mm256_maddubs_epi16(_mm256_abs_epi8(w), _mm256_sign_epi8(x, w));
         } else {
             float minimum = 0.0f;
-            products = _mm256_maddubs_epi16(x86::nibbleCodes(layout, row, &minimum), x);
+            products = _mm256_maddubs_epi16(x86::nibbleCodes(layout, at, &minimum), x);
             offsets += (layout.hasMinimum ? minimum : -static_cast<float>(layout.offset) * d) *
                        sums[block];
         }
         const __m256 dot = _mm256_cvtepi32_ps(_mm256_madd_epi16(products, ones));
         acc = _mm256_fmadd_ps(dot, _mm256_set1_ps(d * scales[block]), acc);
+    };
+    __m256 even = _mm256_setzero_ps();
+    __m256 odd = _mm256_setzero_ps();
+    float evenOffsets = 0.0f;
+    float oddOffsets = 0.0f;
+    const std::int64_t blocks = n / 32;
+    std::int64_t block = 0;
+    for (; block + 2 <= blocks; block += 2) {
+        step(block, even, evenOffsets);
+        step(block + 1, odd, oddOffsets);
     }
-    return horizontalSum(acc) + offsets;
+    if (block < blocks)
+        step(block, even, evenOffsets);
+    return horizontalSum(_mm256_add_ps(even, odd)) + (evenOffsets + oddOffsets);
+}
+
+SPEECH_AVX2 float dotRowQuantizedAvx2(TensorType type, const std::byte* row,
+                                      const std::int8_t* values, const float* scales,
+                                      const float* sums, std::int64_t n) {
+    switch (type) {
+    case TensorType::Q4_0:
+        return dotRowQuantizedOf<TensorType::Q4_0>(row, values, scales, sums, n);
+    case TensorType::Q4_1:
+        return dotRowQuantizedOf<TensorType::Q4_1>(row, values, scales, sums, n);
+    case TensorType::Q5_0:
+        return dotRowQuantizedOf<TensorType::Q5_0>(row, values, scales, sums, n);
+    case TensorType::Q5_1:
+        return dotRowQuantizedOf<TensorType::Q5_1>(row, values, scales, sums, n);
+    default:
+        return dotRowQuantizedOf<TensorType::Q8_0>(row, values, scales, sums, n);
+    }
 }
 
 SPEECH_AVX2 std::int32_t loadInt32(const std::int8_t* at) {

@@ -5,21 +5,6 @@
 
 namespace speech::kernels::scalar {
 
-BlockLayout layoutOf(TensorType type) {
-    switch (type) {
-    case TensorType::Q4_0:
-        return {false, false, 8};
-    case TensorType::Q4_1:
-        return {true, false, 0};
-    case TensorType::Q5_0:
-        return {false, true, 16};
-    case TensorType::Q5_1:
-        return {true, true, 0};
-    default:
-        return {false, false, 0};
-    }
-}
-
 BlockCodes blockCodes(TensorType type, const std::byte* block) {
     BlockCodes out{};
     out.d = halfToFloat(load16(block));

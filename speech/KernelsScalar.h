@@ -30,7 +30,20 @@ struct BlockLayout {
     int offset; // 4/5-bit types: subtracted from the unsigned code when there is no minimum
 };
 
-BlockLayout layoutOf(TensorType type);
+constexpr BlockLayout layoutOf(TensorType type) {
+    switch (type) {
+    case TensorType::Q4_0:
+        return {false, false, 8};
+    case TensorType::Q4_1:
+        return {true, false, 0};
+    case TensorType::Q5_0:
+        return {false, true, 16};
+    case TensorType::Q5_1:
+        return {true, true, 0};
+    default:
+        return {false, false, 0};
+    }
+}
 
 // One block of a quantized type as unsigned codes with value = d code + offset (q8_0: its
 // signed values plus 128, offset -128 d).
