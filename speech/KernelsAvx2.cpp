@@ -442,8 +442,9 @@ SPEECH_AVX2 std::int32_t loadInt32(const std::int8_t* at) {
 }
 
 // R rows of x times eight rows of a panel (half 0 or 1). Byte products of the 8-bit codes are
-// summed in 16 bits, which holds for 5-bit codes; q8_0's codes are taken back to signed and
-// their signs moved onto the activations.
+// summed in pairs in 16 bits; for codes of at most five bits, four steps of pairs still fit
+// (4 * 2 * 31 * 127 = 31496) and are widened to 32 bits once. q8_0's codes are taken back to
+// signed and their signs moved onto the activations, each step widened at once.
 template <int R, bool SignedCodes>
 SPEECH_AVX2 void halfPanelAvx2(const std::byte* panel, int half, const QuantizedRows& x,
                                std::int64_t firstRow, float* c, std::int64_t ldc, int outputs) {
@@ -461,22 +462,31 @@ SPEECH_AVX2 void halfPanelAvx2(const std::byte* panel, int half, const Quantized
         __m256i dots[R];
         for (int r = 0; r < R; ++r)
             dots[r] = _mm256_setzero_si256();
-        for (int j = 0; j < 8; ++j) {
-            __m256i w =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(panel + 64 * j + 32 * half));
-            __m256i signs = w;
-            if constexpr (SignedCodes) {
-                signs = _mm256_xor_si256(w, _mm256_set1_epi8(static_cast<char>(0x80)));
-                w = _mm256_abs_epi8(signs);
+        constexpr int widenEvery = SignedCodes ? 1 : 4;
+        for (int first = 0; first < 8; first += widenEvery) {
+            __m256i narrow[R];
+            for (int r = 0; r < R; ++r)
+                narrow[r] = _mm256_setzero_si256();
+#pragma GCC unroll 4
+            for (int j = first; j < first + widenEvery; ++j) {
+                __m256i w = _mm256_loadu_si256(
+                    reinterpret_cast<const __m256i*>(panel + 64 * j + 32 * half));
+                __m256i signs = w;
+                if constexpr (SignedCodes) {
+                    signs = _mm256_xor_si256(w, _mm256_set1_epi8(static_cast<char>(0x80)));
+                    w = _mm256_abs_epi8(signs);
+                }
+#pragma GCC unroll 8
+                for (int r = 0; r < R; ++r) {
+                    __m256i xs = _mm256_set1_epi32(loadInt32(rows[r] + 32 * block + 4 * j));
+                    if constexpr (SignedCodes)
+                        xs = _mm256_sign_epi8(xs, signs);
+                    narrow[r] = _mm256_add_epi16(narrow[r], _mm256_maddubs_epi16(w, xs));
+                }
             }
 #pragma GCC unroll 8
-            for (int r = 0; r < R; ++r) {
-                __m256i xs = _mm256_set1_epi32(loadInt32(rows[r] + 32 * block + 4 * j));
-                if constexpr (SignedCodes)
-                    xs = _mm256_sign_epi8(xs, signs);
-                dots[r] =
-                    _mm256_add_epi32(dots[r], _mm256_madd_epi16(_mm256_maddubs_epi16(w, xs), ones));
-            }
+            for (int r = 0; r < R; ++r)
+                dots[r] = _mm256_add_epi32(dots[r], _mm256_madd_epi16(narrow[r], ones));
         }
         const __m256 d =
             _mm256_loadu_ps(reinterpret_cast<const float*>(panel + panelCodeBytes) + 8 * half);
