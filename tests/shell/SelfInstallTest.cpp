@@ -73,7 +73,7 @@ TEST(SelfInstall, PlacesThatNeedInstalling) {
             << row.path.toStdString();
     }
     // A home folder in such a place: only the installed copy stays.
-    for (const QString otherHome : {QStringLiteral("/tmp/ana"), QStringLiteral("/mnt/home/ana")}) {
+    for (const QString& otherHome : {QStringLiteral("/tmp/ana"), QStringLiteral("/mnt/home/ana")}) {
         EXPECT_FALSE(
             needsInstall(otherHome + QStringLiteral("/.local/bin/brisselwand"), {}, otherHome))
             << otherHome.toStdString();
