@@ -39,6 +39,16 @@ double measureSgemm(int threads) {
     return 2.0 * n * static_cast<double>(n) * n / bestSeconds(3, product);
 }
 
+// Runs work(thread, offset, size) on `threads` threads at once, each on its own equal slice of
+// `count` items, and returns when all are done.
+template <typename Work> void onEachSlice(int threads, std::size_t count, const Work& work) {
+    std::vector<std::jthread> workers;
+    const std::size_t slice = count / static_cast<std::size_t>(threads);
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] { work(t, slice * static_cast<std::size_t>(t), slice); });
+    }
+}
+
 // Every thread copies its own slice, as the decoder's kernels each read their own rows.
 double measureCopy(int threads) {
     constexpr std::size_t bytes = std::size_t{1} << 30;
@@ -47,14 +57,9 @@ double measureCopy(int threads) {
     std::memset(source.get(), 1, bytes);
     std::memset(target.get(), 0, bytes);
     const auto copy = [&] {
-        std::vector<std::jthread> workers;
-        const std::size_t slice = bytes / static_cast<std::size_t>(threads);
-        for (int t = 0; t < threads; ++t) {
-            workers.emplace_back([&, t] {
-                const std::size_t offset = slice * static_cast<std::size_t>(t);
-                std::memcpy(target.get() + offset, source.get() + offset, slice);
-            });
-        }
+        onEachSlice(threads, bytes, [&](int, std::size_t offset, std::size_t slice) {
+            std::memcpy(target.get() + offset, source.get() + offset, slice);
+        });
     };
     copy();
     return 2.0 * static_cast<double>(bytes) / bestSeconds(5, copy);
@@ -66,22 +71,18 @@ double measureRead(int threads) {
     const std::vector<std::uint64_t> source(words, 1);
     std::vector<std::uint64_t> totals(static_cast<std::size_t>(threads));
     const auto read = [&] {
-        std::vector<std::jthread> workers;
-        const std::size_t slice = words / static_cast<std::size_t>(threads);
-        for (int t = 0; t < threads; ++t) {
-            workers.emplace_back([&, t] {
-                // Independent sums, so that the additions never wait on each other.
-                constexpr std::size_t lanes = 8;
-                std::uint64_t sums[lanes] = {};
-                const std::uint64_t* from = source.data() + slice * static_cast<std::size_t>(t);
-                for (std::size_t i = 0; i + lanes <= slice; i += lanes) {
-                    for (std::size_t lane = 0; lane < lanes; ++lane) {
-                        sums[lane] += from[i + lane];
-                    }
+        onEachSlice(threads, words, [&](int t, std::size_t offset, std::size_t slice) {
+            // Independent sums, so that the additions never wait on each other.
+            constexpr std::size_t lanes = 8;
+            std::uint64_t sums[lanes] = {};
+            const std::uint64_t* from = source.data() + offset;
+            for (std::size_t i = 0; i + lanes <= slice; i += lanes) {
+                for (std::size_t lane = 0; lane < lanes; ++lane) {
+                    sums[lane] += from[i + lane];
                 }
-                totals[static_cast<std::size_t>(t)] = std::accumulate(sums, sums + lanes, 0ULL);
-            });
-        }
+            }
+            totals[static_cast<std::size_t>(t)] = std::accumulate(sums, sums + lanes, 0ULL);
+        });
     };
     read();
     const double best = bestSeconds(5, read);
