@@ -12,7 +12,9 @@
 #include "onboarding/OnboardingView.h"
 #include "platform/LaunchToken.h"
 #include "platform/SingleInstance.h"
+#include "popup/PopupWindow.h"
 #include "resources/StringTable.h"
+#include "settings/SettingsView.h"
 #include "shell/ActivationPolicy.h"
 #include "shell/AppRouter.h"
 #include "shell/DarkAppearance.h"
@@ -20,7 +22,6 @@
 #include "shell/MainWindowController.h"
 #include "shell/SelfInstall.h"
 #include "shell/SelfInstaller.h"
-#include "shell/SettingsView.h"
 #include "shell/TrayController.h"
 
 #include <QApplication>
@@ -141,7 +142,7 @@ int BrisselwandApp::run(int argc, char** argv) {
     coordinator.start();
 
     // The tray item lives as long as the process.
-    TrayController tray(coordinator);
+    TrayController tray(coordinator, std::make_unique<PopupWindow>());
     tray.show();
 
     // An installed copy takes over this one's claim and shortcut, and this one quits once the

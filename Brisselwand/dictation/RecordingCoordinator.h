@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/OnboardingStep.h"
+#include "core/SettingsTab.h"
 #include "dictation/AppIssue.h"
 #include "dictation/MainTask.h"
 #include "dictation/ModelLoadState.h"
 #include "overlay/NotchMessage.h"
-#include "shell/OnboardingStep.h"
-#include "shell/SettingsTab.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/OnboardingStep.h"
 #include "onboarding/StepNavigation.h"
-#include "shell/OnboardingStep.h"
 
 #include <QPointer>
 #include <QWidget>

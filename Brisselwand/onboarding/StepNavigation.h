@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/OnboardingStep.h"
+#include "core/OnboardingStep.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/OnboardingStep.h"
-#include "shell/SettingsTab.h"
+#include "core/OnboardingStep.h"
+#include "core/SettingsTab.h"
 
 #include <QObject>
 

@@ -1,14 +1,15 @@
 #include "shell/TrayController.h"
 
 #include "shell/MenuBarLabel.h"
-#include "shell/PopupWindow.h"
+#include "shell/TrayPopup.h"
 
 #include <QCursor>
 
-TrayController::TrayController(RecordingCoordinator& coordinator, QObject* parent)
+TrayController::TrayController(RecordingCoordinator& coordinator, std::unique_ptr<TrayPopup> popup,
+                               QObject* parent)
     : QObject(parent)
     , label_(new MenuBarLabel(icon_, coordinator, this))
-    , popup_(std::make_unique<PopupWindow>()) {
+    , popup_(std::move(popup)) {
     connect(&icon_, &QSystemTrayIcon::activated, this, &TrayController::activated);
 }
 

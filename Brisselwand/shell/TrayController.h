@@ -5,8 +5,8 @@
 #include <memory>
 
 class MenuBarLabel;
-class PopupWindow;
 class RecordingCoordinator;
+class TrayPopup;
 
 // The application's tray item for the whole process: the icon that follows the coordinator's
 // state, and the popup window that a click on it opens and a second click closes. Qt docks the
@@ -15,14 +15,14 @@ class TrayController : public QObject {
     Q_OBJECT
 
 public:
-    explicit TrayController(RecordingCoordinator& coordinator, QObject* parent = nullptr);
+    TrayController(RecordingCoordinator& coordinator, std::unique_ptr<TrayPopup> popup,
+                   QObject* parent = nullptr);
     ~TrayController() override;
 
     void show();
 
     QSystemTrayIcon& trayIcon() { return icon_; }
     MenuBarLabel& label() const { return *label_; }
-    PopupWindow& popup() const { return *popup_; }
 
     // Opens the popup at the icon (or the pointer), or closes it when it is open.
     void togglePopup();
@@ -33,5 +33,5 @@ private:
     QSystemTrayIcon icon_;
     MenuBarLabel* label_;
     // A window of its own, so it has no parent to take it.
-    std::unique_ptr<PopupWindow> popup_;
+    std::unique_ptr<TrayPopup> popup_;
 };

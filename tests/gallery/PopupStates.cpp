@@ -1,8 +1,8 @@
 #include "PopupStates.h"
 
 #include "../dictation/RecordingCoordinatorHarness.h"
+#include "popup/PopupView.h"
 #include "shell/AppRouter.h"
-#include "shell/PopupView.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

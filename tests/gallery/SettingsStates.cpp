@@ -2,8 +2,8 @@
 
 #include "core/PermissionsManager.h"
 #include "design/Palette.h"
+#include "settings/SettingsView.h"
 #include "shell/AppRouter.h"
-#include "shell/SettingsView.h"
 
 #include <QVBoxLayout>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "shell/SettingsRow.h"
+#include "settings/SettingsRow.h"
 
 #include "design/Geist.h"
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QPoint>
-#include <QRect>
-#include <QWidget>
+#include "shell/TrayPopup.h"
 
 class PopupView;
 
@@ -10,7 +8,7 @@ class PopupView;
 // it closes on a click anywhere outside it, and that click goes no further: a click on the tray
 // icon closes it without opening it again. While open, screen readers find it among the
 // application's windows.
-class PopupWindow : public QWidget {
+class PopupWindow : public TrayPopup {
     Q_OBJECT
 
 public:
@@ -18,8 +16,7 @@ public:
 
     PopupView* view() const { return view_; }
 
-    // Opens hanging from the icon's geometry, or at the pointer when the tray gives none.
-    void open(const QRect& iconGeometry, const QPoint& pointer);
+    void open(const QRect& iconGeometry, const QPoint& pointer) override;
 
 private:
     PopupView* view_;

@@ -1,4 +1,4 @@
-#include "shell/SettingsView.h"
+#include "settings/SettingsView.h"
 
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
@@ -13,10 +13,10 @@
 #include "design/TextButton.h"
 #include "dictation/InputDevice.h"
 #include "resources/StringTable.h"
-#include "shell/AboutTab.h"
-#include "shell/GeneralTab.h"
-#include "shell/ModelsTab.h"
-#include "shell/PermissionsTab.h"
+#include "settings/AboutTab.h"
+#include "settings/GeneralTab.h"
+#include "settings/ModelsTab.h"
+#include "settings/PermissionsTab.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "shell/SettingsTab.h"
+#include "core/SettingsTab.h"
 
 QString rawValue(SettingsTab tab) {
     switch (tab) {

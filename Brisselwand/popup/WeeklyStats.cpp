@@ -1,12 +1,12 @@
-#include "shell/WeeklyStats.h"
+#include "popup/WeeklyStats.h"
 
 #include "core/HistoryStore.h"
 #include "design/Geist.h"
 #include "design/Palette.h"
 #include "design/StyledLabel.h"
+#include "popup/PopupContent.h"
+#include "popup/PopupView.h"
 #include "resources/StringTable.h"
-#include "shell/PopupContent.h"
-#include "shell/PopupView.h"
 
 #include <QGridLayout>
 #include <QLocale>

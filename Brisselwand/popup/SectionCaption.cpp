@@ -1,4 +1,4 @@
-#include "shell/SectionCaption.h"
+#include "popup/SectionCaption.h"
 
 #include "design/Geist.h"
 #include "design/Palette.h"

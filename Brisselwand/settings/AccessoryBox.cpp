@@ -1,4 +1,4 @@
-#include "shell/AccessoryBox.h"
+#include "settings/AccessoryBox.h"
 
 #include <QHBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "shell/DictationSection.h"
+#include "popup/DictationSection.h"
 
 #include "core/AppSettings.h"
 #include "design/Geist.h"
@@ -7,9 +7,9 @@
 #include "design/StyledLabel.h"
 #include "dictation/HotkeyManager.h"
 #include "dictation/RecordingCoordinator.h"
+#include "popup/PopupContent.h"
+#include "popup/PopupView.h"
 #include "resources/StringTable.h"
-#include "shell/PopupContent.h"
-#include "shell/PopupView.h"
 
 #include <QVBoxLayout>
 

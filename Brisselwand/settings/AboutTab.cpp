@@ -1,4 +1,4 @@
-#include "shell/AboutTab.h"
+#include "settings/AboutTab.h"
 
 #include "BuildInfo.h"
 #include "core/SystemSettings.h"

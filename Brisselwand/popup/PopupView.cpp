@@ -1,4 +1,4 @@
-#include "shell/PopupView.h"
+#include "popup/PopupView.h"
 
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
@@ -9,18 +9,18 @@
 #include "dictation/RecordingCoordinator.h"
 #include "overlay/OverlayClock.h"
 #include "platform/Clipboard.h"
+#include "popup/DictationSection.h"
+#include "popup/HistorySection.h"
+#include "popup/IssueBanner.h"
+#include "popup/LastDictationCard.h"
+#include "popup/PickerRows.h"
+#include "popup/PopupFooter.h"
+#include "popup/PopupHeader.h"
+#include "popup/WeeklyStats.h"
 #include "shell/AppRouter.h"
-#include "shell/DictationSection.h"
-#include "shell/HistorySection.h"
-#include "shell/IssueBanner.h"
-#include "shell/LastDictationCard.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
-#include "shell/PickerRows.h"
-#include "shell/PopupFooter.h"
-#include "shell/PopupHeader.h"
 #include "shell/SelfInstall.h"
-#include "shell/WeeklyStats.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "shell/PopupFooter.h"
+#include "popup/PopupFooter.h"
 
 #include "design/Hairline.h"
 #include "design/TextButton.h"
+#include "popup/PopupView.h"
 #include "resources/StringTable.h"
-#include "shell/PopupView.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "shell/HistoryRow.h"
+#include "popup/HistoryRow.h"
 
 #include "design/ClampedText.h"
 #include "design/Geist.h"
@@ -6,8 +6,8 @@
 #include "design/Palette.h"
 #include "design/StyledLabel.h"
 #include "overlay/OverlayClock.h"
+#include "popup/PopupView.h"
 #include "resources/StringTable.h"
-#include "shell/PopupView.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "shell/IssueBanner.h"
+#include "popup/IssueBanner.h"
 
 #include "design/AccessibilityHidden.h"
 #include "design/ClampedText.h"
@@ -9,8 +9,8 @@
 #include "design/StatusDot.h"
 #include "design/StyledLabel.h"
 #include "dictation/RecordingCoordinator.h"
-#include "shell/PopupContent.h"
-#include "shell/PopupView.h"
+#include "popup/PopupContent.h"
+#include "popup/PopupView.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

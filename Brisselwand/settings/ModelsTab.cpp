@@ -1,4 +1,4 @@
-#include "shell/ModelsTab.h"
+#include "settings/ModelsTab.h"
 
 #include "core/AppSettings.h"
 #include "core/ModelManager.h"
@@ -14,11 +14,11 @@
 #include "design/ThinProgress.h"
 #include "platform/FileManager.h"
 #include "resources/StringTable.h"
-#include "shell/AccessoryBox.h"
-#include "shell/OffMainThread.h"
-#include "shell/SettingControls.h"
-#include "shell/SettingsRow.h"
-#include "shell/SettingsSection.h"
+#include "settings/AccessoryBox.h"
+#include "settings/OffMainThread.h"
+#include "settings/SettingControls.h"
+#include "settings/SettingsRow.h"
+#include "settings/SettingsSection.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

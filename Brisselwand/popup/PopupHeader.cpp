@@ -1,4 +1,4 @@
-#include "shell/PopupHeader.h"
+#include "popup/PopupHeader.h"
 
 #include "core/AppSettings.h"
 #include "core/ModelManager.h"
@@ -8,8 +8,8 @@
 #include "design/StatusDot.h"
 #include "design/StyledLabel.h"
 #include "dictation/RecordingCoordinator.h"
+#include "popup/PopupView.h"
 #include "resources/StringTable.h"
-#include "shell/PopupView.h"
 
 #include <QHBoxLayout>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "shell/GeneralTab.h"
+#include "settings/GeneralTab.h"
 
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
@@ -8,10 +8,10 @@
 #include "dictation/HotkeyManager.h"
 #include "dictation/ShortcutRecorder.h"
 #include "resources/StringTable.h"
+#include "settings/SettingControls.h"
+#include "settings/SettingsRow.h"
+#include "settings/SettingsSection.h"
 #include "shell/LanguageOptions.h"
-#include "shell/SettingControls.h"
-#include "shell/SettingsRow.h"
-#include "shell/SettingsSection.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/PopupPlacement.h"
+#include "popup/PopupPlacement.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/PermissionsTab.h"
+#include "settings/PermissionsTab.h"
 
 #include "core/PermissionsManager.h"
 #include "core/SystemSettings.h"
@@ -11,9 +11,9 @@
 #include "design/StyledLabel.h"
 #include "platform/MicrophoneAccess.h"
 #include "resources/StringTable.h"
-#include "shell/AccessoryBox.h"
+#include "settings/AccessoryBox.h"
+#include "settings/OffMainThread.h"
 #include "shell/AppRouter.h"
-#include "shell/OffMainThread.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

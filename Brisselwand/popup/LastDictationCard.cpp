@@ -1,4 +1,4 @@
-#include "shell/LastDictationCard.h"
+#include "popup/LastDictationCard.h"
 
 #include "core/HistoryStore.h"
 #include "design/ClampedText.h"
@@ -7,9 +7,9 @@
 #include "design/SecondaryButton.h"
 #include "design/StyledLabel.h"
 #include "dictation/RecordingCoordinator.h"
+#include "popup/PopupView.h"
+#include "popup/SectionCaption.h"
 #include "resources/StringTable.h"
-#include "shell/PopupView.h"
-#include "shell/SectionCaption.h"
 
 #include <QHBoxLayout>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "shell/PickerRows.h"
+#include "popup/PickerRows.h"
 
 #include "core/AppSettings.h"
 #include "core/ModelManager.h"
@@ -8,10 +8,10 @@
 #include "design/SelectField.h"
 #include "design/SelectFieldList.h"
 #include "design/StyledLabel.h"
+#include "popup/PopupContent.h"
+#include "popup/PopupView.h"
 #include "resources/StringTable.h"
 #include "shell/LanguageOptions.h"
-#include "shell/PopupContent.h"
-#include "shell/PopupView.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "core/Dictation.h"
 #include "dictation/AppIssue.h"
-#include "shell/PopupContent.h"
+#include "popup/PopupContent.h"
 
 #include <QUuid>
 #include <QWidget>

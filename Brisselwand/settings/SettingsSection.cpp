@@ -1,4 +1,4 @@
-#include "shell/SettingsSection.h"
+#include "settings/SettingsSection.h"
 
 #include "design/Geist.h"
 #include "design/Palette.h"

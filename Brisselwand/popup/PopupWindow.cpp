@@ -1,7 +1,7 @@
-#include "shell/PopupWindow.h"
+#include "popup/PopupWindow.h"
 
-#include "shell/PopupPlacement.h"
-#include "shell/PopupView.h"
+#include "popup/PopupPlacement.h"
+#include "popup/PopupView.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -23,7 +23,7 @@ QAccessibleInterface* popupWindowFactory(const QString& className, QObject* obje
 } // namespace
 
 PopupWindow::PopupWindow(QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+    : TrayPopup(parent, Qt::Popup | Qt::FramelessWindowHint)
     , view_(new PopupView(this)) {
     static std::once_flag accessibility;
     std::call_once(accessibility, [] { QAccessible::installFactory(popupWindowFactory); });

@@ -1,4 +1,4 @@
-#include "shell/PopupContent.h"
+#include "popup/PopupContent.h"
 
 #include "core/ModelDefinition.h"
 #include "core/Percent.h"

@@ -1,12 +1,12 @@
-#include "shell/HistorySection.h"
+#include "popup/HistorySection.h"
 
 #include "core/HistoryStore.h"
 #include "design/Hairline.h"
+#include "popup/HistoryRow.h"
+#include "popup/PopupContent.h"
+#include "popup/PopupView.h"
+#include "popup/SectionCaption.h"
 #include "resources/StringTable.h"
-#include "shell/HistoryRow.h"
-#include "shell/PopupContent.h"
-#include "shell/PopupView.h"
-#include "shell/SectionCaption.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
