@@ -1,5 +1,7 @@
 #include "speech/Vocabulary.h"
 
+#include "speech/Whisper.h"
+
 #include <algorithm>
 #include <array>
 
@@ -23,6 +25,11 @@ constexpr std::array<std::string_view, 100> languageCodes = {
 constexpr int tokensAfterTranslate = 1 + 5 + 1501;
 
 } // namespace
+
+std::span<const std::string_view> sharedLanguageCodes() {
+    // Only the last code, "yue", needs the larger vocabulary.
+    return std::span(languageCodes).first(languageCodes.size() - 1);
+}
 
 Vocabulary::Vocabulary(int nVocab, std::vector<std::string_view> tokens)
     : nVocab_(nVocab)

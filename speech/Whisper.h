@@ -10,6 +10,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace speech {
@@ -44,6 +45,10 @@ struct DecodeOptions {
 struct RecognitionResult {
     std::string text;
 };
+
+// The language codes every multilingual model has a token for, so DecodeOptions::language takes
+// them whichever model is open; models with the larger vocabulary add "yue".
+std::span<const std::string_view> sharedLanguageCodes();
 
 struct LanguageProbability {
     std::string code;

@@ -1,6 +1,7 @@
 #include "core/AppSettings.h"
 
 #include "core/ModelDefinition.h"
+#include "core/WhisperSpeechEngine.h"
 #include "platform/SystemLog.h"
 
 #include <cmath>
@@ -99,6 +100,11 @@ void AppSettings::assign(T& field, const T& value, const char* key,
 void AppSettings::setSelectedModelId(const QString& value) {
     assign(m_selectedModelId, value, "selectedModelId", value,
            &AppSettings::selectedModelIdChanged);
+}
+
+QString AppSettings::effectiveLanguageCode() const {
+    return WhisperSpeechEngine::knowsLanguage(m_languageCode) ? m_languageCode
+                                                              : QStringLiteral("auto");
 }
 
 void AppSettings::setLanguageCode(const QString& value) {

@@ -50,6 +50,9 @@ public:
 
     QString selectedModelId() const { return m_selectedModelId; }
     QString languageCode() const { return m_languageCode; }
+    // The language dictation works in: the stored code when the speech engine knows it, otherwise
+    // "auto" (a foreign or hand-edited preferences file). The stored code stays as it is.
+    QString effectiveLanguageCode() const;
     // Empty: the system's default input.
     QString inputDeviceUID() const { return m_inputDeviceUID; }
     bool streamTranscription() const { return m_streamTranscription; }

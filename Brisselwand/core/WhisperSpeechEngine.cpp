@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -61,6 +62,13 @@ QString WhisperSpeechEngine::modelFile(const QString& variantFolder) {
     const QString folder = QDir::cleanPath(variantFolder);
     return folder + QStringLiteral("/ggml-") + QFileInfo(folder).fileName() +
            QStringLiteral(".bin");
+}
+
+bool WhisperSpeechEngine::knowsLanguage(const QString& code) {
+    // Compared as they stand: a stored text may be a megabyte long.
+    return std::ranges::any_of(speech::sharedLanguageCodes(), [&code](std::string_view known) {
+        return code == QLatin1String(known.data(), static_cast<qsizetype>(known.size()));
+    });
 }
 
 WhisperSpeechEngine::WhisperSpeechEngine(std::unique_ptr<speech::Engine> engine)

@@ -22,6 +22,9 @@ public:
     // The model file inside a variant folder.
     static QString modelFile(const QString& variantFolder);
 
+    // Whether every model of the catalogue transcribes in the language (DecodeSettings::language).
+    static bool knowsLanguage(const QString& code);
+
     explicit WhisperSpeechEngine(std::unique_ptr<speech::Engine> engine);
     ~WhisperSpeechEngine() override;
 

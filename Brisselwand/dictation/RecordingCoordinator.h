@@ -144,7 +144,8 @@ public:
     // Never throws.
     QCoro::Task<> transcribe(std::vector<float> samples, QDateTime start, QDateTime end,
                              double duration, bool micLost);
-    // The language of this recording: the setting, or one detection per recording for "auto".
+    // The language of this recording: the setting, or one detection per recording for "auto"
+    // and for a stored code the engine does not know.
     QCoro::Task<QString> resolveLanguage(std::vector<float> samples);
     void deliver(const QString& text, const QDateTime& end, bool micLost, double duration);
     void nothingHeard(const QDateTime& end, double duration);

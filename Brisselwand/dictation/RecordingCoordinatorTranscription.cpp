@@ -87,7 +87,7 @@ QCoro::Task<> RecordingCoordinator::transcribe(std::vector<float> samples, QDate
 }
 
 QCoro::Task<QString> RecordingCoordinator::resolveLanguage(std::vector<float> samples) {
-    const QString setting = services_.settings.languageCode();
+    const QString setting = services_.settings.effectiveLanguageCode();
     if (setting != QStringLiteral("auto")) {
         co_return setting;
     }

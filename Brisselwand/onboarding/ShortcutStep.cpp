@@ -78,7 +78,7 @@ ShortcutStep::ShortcutStep(StepNavigation& navigation, AppSettings& settings, QW
                                   rowMinHeight, {holdSelect}, rows));
 
     auto* languageSelect = new SelectField<QString>(
-        languageOptions(), [this] { return m_settings.languageCode(); },
+        languageOptions(), [this] { return m_settings.effectiveLanguageCode(); },
         [this](const QString& code) { m_settings.setLanguageCode(code); }, selectMinWidth,
         selectMaxWidth, ButtonSize::medium);
     languageSelect->setAccessibleName(StringTable::localized("Speech language"));

@@ -33,7 +33,7 @@ PickerRows::PickerRows(PopupView& popup) : popup_(popup) {
     modelRow_ = addRow(StringTable::localized("Model"));
     QHBoxLayout* languageRow = addRow(StringTable::localized("Language"));
     languageField_ = new SelectField<QString>(
-        languageOptions(), [&settings] { return settings.languageCode(); },
+        languageOptions(), [&settings] { return settings.effectiveLanguageCode(); },
         [&settings](const QString& code) { settings.setLanguageCode(code); }, fieldMinWidth,
         fieldMaxWidth, ButtonSize::small);
     languageField_->setAccessibleName(StringTable::localized("Language"));

@@ -90,11 +90,11 @@ QWidget* GeneralTab::languageSection() {
         {
             new SettingsRow(
                 speechTitle, std::nullopt,
-                {SettingControls::select<QString>(languageOptions(),
-                                                  bind(settings_, &AppSettings::languageCode,
-                                                       &AppSettings::setLanguageCode,
-                                                       &AppSettings::languageCodeChanged),
-                                                  speechTitle)}),
+                {SettingControls::select<QString>(
+                    languageOptions(),
+                    bind(settings_, &AppSettings::effectiveLanguageCode,
+                         &AppSettings::setLanguageCode, &AppSettings::languageCodeChanged),
+                    speechTitle)}),
             new SettingsRow(StringTable::localized("Interface"),
                             StringTable::localized("Follows macOS"), {change}),
             new SettingsRow(

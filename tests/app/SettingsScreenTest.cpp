@@ -1,6 +1,8 @@
 // The settings screen in the application binary itself, opened as a user opens it (starting the
 // application again once onboarding is done), walked through AT-SPI and seen in screenshots.
 #include "core/AppSettings.h"
+#include "platform/PreferencesStore.h"
+#include "shell/LanguageOptions.h"
 #include "support/AppProcess.h"
 #include "support/EventLoopWait.h"
 #include "support/OwnServices.h"
@@ -10,12 +12,14 @@
 using testsupport::AccessibilityTree;
 using testsupport::AccessibleNode;
 using testsupport::AppProcess;
+using testsupport::waitUntil;
 
 namespace {
 
 const QString button = QStringLiteral("push button");
 const QString label = QStringLiteral("label");
 const QString tabRow = button;
+const QString comboBox = QStringLiteral("combo box");
 
 // Every control and text showing has a name.
 void expectEverythingNamed(const AccessibilityTree& tree, const char* where) {
@@ -78,6 +82,52 @@ TEST(SettingsScreen, OpensOnGeneralAndEveryTabShowsItsControls) {
     // Back to the onboarding's first step; nothing is reset.
     ASSERT_TRUE(tree.press(button, QStringLiteral("Run setup again")));
     expectShowing(tree, button, QStringLiteral("Get started"));
+}
+
+// A preferences file from elsewhere holds a language the engine cannot use. The "Speech" select
+// says what dictation does with it and leaves it stored until the user picks.
+TEST(SettingsScreen, TheSpeechSelectShowsAStoredLanguageTheEngineCannotUseAsDetectAutomatically) {
+    RUN_IN_OWN_SERVICES();
+    AppSettings::shared().setOnboardingCompleted(true);
+    AppSettings::shared().setLanguageCode(QStringLiteral("zz"));
+    const auto storedLanguage = [] {
+        return platform::PreferencesStore(platform::PreferencesStore::standard().filePath())
+            .string(QStringLiteral("languageCode"));
+    };
+    AppProcess app;
+    ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
+    AppProcess again;
+    EXPECT_EQ(again.waitForExit(), 0) << again.output().toStdString();
+    const AccessibilityTree tree = app.accessibility();
+
+    const QString automatic = QStringLiteral("Detect automatically");
+    const auto speechField = [&tree] {
+        const QList<AccessibleNode> fields = tree.showing(comboBox, QStringLiteral("Speech"));
+        return fields.isEmpty() ? std::nullopt : std::optional(fields.first());
+    };
+    ASSERT_TRUE(tree.waitForShowing(comboBox, QStringLiteral("Speech")).has_value())
+        << AccessibilityTree::describe(tree.snapshot()).toStdString();
+    EXPECT_EQ(speechField()->description, automatic);
+    testsupport::saveScreenshot(QStringLiteral("settings-speech-unknown-language"));
+    EXPECT_EQ(storedLanguage(), QStringLiteral("zz"));
+
+    // Picked in the list.
+    const auto choose = [&](const QString& label) {
+        return tree.press(comboBox, QStringLiteral("Speech")) &&
+               tree.waitForShowing(QStringLiteral("list item"), label).has_value() &&
+               tree.press(QStringLiteral("list item"), label) && waitUntil([&] {
+                   const auto field = speechField();
+                   return field && field->description == label;
+               });
+    };
+    QString russian;
+    for (const auto& [code, name] : languageOptions()) {
+        if (code == QStringLiteral("ru")) {
+            russian = name;
+        }
+    }
+    ASSERT_TRUE(choose(russian)) << AccessibilityTree::describe(tree.snapshot()).toStdString();
+    EXPECT_EQ(storedLanguage(), QStringLiteral("ru"));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "RecordingCoordinatorHarness.h"
+#include "WhisperEngineOpener.h"
 #include "dictation/DictationMessages.h"
 #include "dictation/Loudness.h"
 #include "support/AwaitTask.h"
+#include "support/InstalledModel.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -163,6 +165,38 @@ TEST(RecordingCoordinatorDelivery, AutomaticLanguageIsDetectedOncePerRecording) 
     h.dictate(speech(16000));
     EXPECT_EQ(h.engine.identifications(), 2);
     EXPECT_FALSE(h.coordinator.recordingLanguage().has_value());
+}
+
+// A preferences file may hold a code the engine cannot use; dictation then detects the language
+// once per recording, as for "auto", and the stored code stays until the user picks another.
+TEST(RecordingCoordinatorDelivery, AStoredLanguageTheEngineDoesNotKnowIsDetected) {
+    CoordinatorHarness h;
+    // The real engine, on a generated model that hears any speech as the phrase.
+    h.transcription.setEngineOpener(whisperEngineOpener());
+    const QString phrase = QStringLiteral("hello world");
+    ASSERT_TRUE(testsupport::installPhraseModel(h.models, QStringLiteral("small"), phrase));
+    struct Case {
+        const char* what;
+        QString code;
+        std::optional<QString> detected;
+    };
+    for (const Case& c : {
+             Case{"a language the pickers do not offer", QStringLiteral("sv"), std::nullopt},
+             Case{"no language at all", QStringLiteral("zz"), QStringLiteral("en")},
+             Case{"the empty text", QString(), QStringLiteral("en")},
+             Case{"a megabyte of text", QString(1 << 20, u'x'), QStringLiteral("en")},
+             Case{"a language only the newest models know", QStringLiteral("yue"),
+                  QStringLiteral("en")},
+         }) {
+        h.settings.setLanguageCode(c.code);
+        h.io.inserted.clear();
+        h.dictate(speech(16000));
+        EXPECT_EQ(h.overlay(), NotchContent::done(phrase)) << c.what;
+        EXPECT_EQ(h.io.inserted, QStringList{phrase}) << c.what;
+        EXPECT_FALSE(h.coordinator.lastFailed().has_value()) << c.what;
+        EXPECT_EQ(h.coordinator.recordingLanguage(), c.detected) << c.what;
+        EXPECT_EQ(h.settings.languageCode(), c.code) << c.what;
+    }
 }
 
 TEST(RecordingCoordinatorDelivery, LatencyCountsFromTheEndOfTheRecording) {

@@ -110,6 +110,10 @@ TEST(ShortcutStep, TheLanguageSelectStoresTheBareCode) {
         std::find_if(options.begin(), options.end(),
                      [](const auto& option) { return option.first == QStringLiteral("de"); }) -
         options.begin());
+    // A stored code the engine cannot use reads as what dictation does with it.
+    settings.setLanguageCode(QStringLiteral("zz"));
+    EXPECT_EQ(select->currentLabel(), tr("Detect automatically"));
+    EXPECT_EQ(stored("languageCode"), QStringLiteral("zz"));
     select->choose(german);
     EXPECT_EQ(settings.languageCode(), QStringLiteral("de"));
     EXPECT_EQ(stored("languageCode"), QStringLiteral("de"));

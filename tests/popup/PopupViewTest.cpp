@@ -541,6 +541,43 @@ TEST(PopupView, PickersWriteThePreferencesAndFollowTheReadyModels) {
     f.models.refreshStatuses();
 }
 
+// A preferences file from elsewhere may hold a language the engine cannot use: dictation detects
+// the language then, and the picker says so. The stored code stays until the user picks.
+TEST(PopupView, TheLanguagePickerShowsAStoredCodeTheEngineCannotUseAsDetectAutomatically) {
+    PopupFixture f;
+    f.open();
+    SelectFieldBase& language = *f.part<PickerRows>().languageField();
+    const QString automatic = QStringLiteral("Detect automatically");
+    const auto stored = [] {
+        return platform::PreferencesStore(platform::PreferencesStore::standard().filePath())
+            .string(QStringLiteral("languageCode"));
+    };
+    struct Case {
+        const char* what;
+        QString code;
+        QString label;
+    };
+    for (const Case& c : {
+             // The engine knows it, so it is used; the picker has no row for it.
+             Case{"a language the picker does not offer", QStringLiteral("sv"), QString()},
+             Case{"no language at all", QStringLiteral("zz"), automatic},
+             Case{"the empty text", QString(), automatic},
+             Case{"a megabyte of text", QString(1 << 20, u'x'), automatic},
+         }) {
+        f.settings.setLanguageCode(c.code);
+        EXPECT_EQ(language.currentLabel(), c.label) << c.what;
+        EXPECT_EQ(language.isSelected(0), !c.label.isEmpty()) << c.what;
+        EXPECT_EQ(stored(), c.code) << c.what;
+    }
+
+    // Picking a language stores it.
+    QTest::mouseClick(&language, Qt::LeftButton);
+    ASSERT_TRUE(language.isOpen());
+    QTest::mouseClick(language.list(), Qt::LeftButton, {}, language.list()->rowRect(2).center());
+    EXPECT_EQ(stored(), QStringLiteral("ru"));
+    EXPECT_EQ(language.currentLabel(), language.optionLabel(2));
+}
+
 // Pressed at the keyboard: the popup window holds the keyboard while it is open.
 TEST(PopupView, FooterShortcutsOpenTheSettingsAndQuit) {
     RUN_IN_OWN_SERVICES();

@@ -4,6 +4,7 @@
 #include "speech/WavFile.h"
 #include "speech/WhisperEngine.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +120,19 @@ TEST_F(Decoding, UnknownLanguageCodeIsRejected) {
     EXPECT_THROW(engine->transcribe(hello, options), std::invalid_argument);
     options.language = "yue"; // the hundredth language, which this 99-language model lacks
     EXPECT_THROW(engine->transcribe(hello, options), std::invalid_argument);
+}
+
+// The codes the application may pass whichever model is open: those of this 99-language model.
+TEST_F(Decoding, TheSharedLanguageCodesAreTheOlderModelsLanguages) {
+    std::vector<std::string> named;
+    for (const speech::LanguageProbability& language : engine->detectLanguage({})) {
+        named.push_back(language.code);
+    }
+    std::vector<std::string> shared(speech::sharedLanguageCodes().begin(),
+                                    speech::sharedLanguageCodes().end());
+    std::ranges::sort(named);
+    std::ranges::sort(shared);
+    EXPECT_EQ(named, shared);
 }
 
 TEST(CompressionRatio, IsHighOnlyForRepetitiveText) {

@@ -1,0 +1,7 @@
+#include "WhisperEngineOpener.h"
+
+#include "core/WhisperSpeechEngine.h"
+
+SpeechEngineOpener whisperEngineOpener() {
+    return &WhisperSpeechEngine::open;
+}
