@@ -120,11 +120,17 @@ void SelectFieldBase::choose(int index) {
     writeSelection(index);
     if (alive) { // the caller may have replaced the field in response to the new value
         close();
-        update();
-        if (QAccessible::isActive()) {
-            QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-            QAccessible::updateAccessibility(&event);
-        }
+        showSelection();
+    }
+}
+
+void SelectFieldBase::showSelection() {
+    // The width follows the label, so the layout has to ask for the size again.
+    updateGeometry();
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
     }
 }
 

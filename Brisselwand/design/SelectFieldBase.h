@@ -11,7 +11,8 @@ class SelectFieldList;
 // The drop-down select field, by option index: a bordered field showing the label of the
 // current choice and a downward chevron; a click opens the list of all choices below it. The
 // caller owns the value (SelectField<Value> reads and writes it), so the label and the check
-// marks are worked out again at every redraw; call update() when the value changes elsewhere.
+// marks are worked out again at every redraw; call showSelection() when the value changes
+// elsewhere.
 class SelectFieldBase : public QAbstractButton {
     Q_OBJECT
 public:
@@ -33,6 +34,8 @@ public:
 
     // Writes the option's value, then closes the list.
     void choose(int index);
+    // Shows the current value again: its label, at the field's natural width for that label.
+    void showSelection();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

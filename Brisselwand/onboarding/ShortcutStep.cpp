@@ -102,10 +102,10 @@ ShortcutStep::ShortcutStep(StepNavigation& navigation, AppSettings& settings, QW
 
     connect(&m_settings, &AppSettings::holdKeyChanged, this, [this, holdSelect] {
         showHoldKey();
-        holdSelect->update();
+        holdSelect->showSelection();
     });
     connect(&m_settings, &AppSettings::languageCodeChanged, languageSelect,
-            qOverload<>(&QWidget::update));
+            &SelectFieldBase::showSelection);
     m_keycapRow = new KeycapRow(m_keycaps, m_keycapSlot);
     keycapLayout->addWidget(m_keycapRow);
     showHoldKey();

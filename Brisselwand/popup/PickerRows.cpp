@@ -42,9 +42,9 @@ PickerRows::PickerRows(PopupView& popup) : popup_(popup) {
     rebuildModelField();
 
     connect(&settings, &AppSettings::languageCodeChanged, languageField_,
-            qOverload<>(&QWidget::update));
+            &SelectFieldBase::showSelection);
     connect(&settings, &AppSettings::selectedModelIdChanged, this,
-            [this] { modelField_->update(); });
+            [this] { modelField_->showSelection(); });
     connect(&popup.services().models, &ModelManager::statusesChanged, this,
             &PickerRows::followModelChoices);
 }

@@ -63,7 +63,7 @@ SelectField<Stored>* select(std::vector<std::pair<Stored, QString>> options,
         [object, set](const Stored& value) { (object->*set)(value); }, selectMinWidth,
         selectMaxWidth, selectSize, parent);
     field->setAccessibleName(name);
-    QObject::connect(object, binding.changed, field, [field] { field->update(); });
+    QObject::connect(object, binding.changed, field, &SelectFieldBase::showSelection);
     return field;
 }
 

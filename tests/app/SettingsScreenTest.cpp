@@ -85,7 +85,8 @@ TEST(SettingsScreen, OpensOnGeneralAndEveryTabShowsItsControls) {
 }
 
 // A preferences file from elsewhere holds a language the engine cannot use. The "Speech" select
-// says what dictation does with it and leaves it stored until the user picks.
+// says what dictation does with it and leaves it stored until the user picks; the field takes the
+// width of every new choice.
 TEST(SettingsScreen, TheSpeechSelectShowsAStoredLanguageTheEngineCannotUseAsDetectAutomatically) {
     RUN_IN_OWN_SERVICES();
     AppSettings::shared().setOnboardingCompleted(true);
@@ -108,10 +109,12 @@ TEST(SettingsScreen, TheSpeechSelectShowsAStoredLanguageTheEngineCannotUseAsDete
     ASSERT_TRUE(tree.waitForShowing(comboBox, QStringLiteral("Speech")).has_value())
         << AccessibilityTree::describe(tree.snapshot()).toStdString();
     EXPECT_EQ(speechField()->description, automatic);
+    const int automaticWidth = speechField()->extents.width();
+    EXPECT_GT(automaticWidth, 148);
     testsupport::saveScreenshot(QStringLiteral("settings-speech-unknown-language"));
     EXPECT_EQ(storedLanguage(), QStringLiteral("zz"));
 
-    // Picked in the list.
+    // Picked in the list: the field narrows for Russian and widens again for the longer label.
     const auto choose = [&](const QString& label) {
         return tree.press(comboBox, QStringLiteral("Speech")) &&
                tree.waitForShowing(QStringLiteral("list item"), label).has_value() &&
@@ -119,6 +122,12 @@ TEST(SettingsScreen, TheSpeechSelectShowsAStoredLanguageTheEngineCannotUseAsDete
                    const auto field = speechField();
                    return field && field->description == label;
                });
+    };
+    const auto widthBecomes = [&](int width) {
+        return waitUntil([&] {
+            const auto field = speechField();
+            return field && field->extents.width() == width;
+        });
     };
     QString russian;
     for (const auto& [code, name] : languageOptions()) {
@@ -128,6 +137,11 @@ TEST(SettingsScreen, TheSpeechSelectShowsAStoredLanguageTheEngineCannotUseAsDete
     }
     ASSERT_TRUE(choose(russian)) << AccessibilityTree::describe(tree.snapshot()).toStdString();
     EXPECT_EQ(storedLanguage(), QStringLiteral("ru"));
+    EXPECT_TRUE(widthBecomes(148)) << speechField()->extents.width();
+    ASSERT_TRUE(choose(automatic));
+    EXPECT_EQ(storedLanguage(), QStringLiteral("auto"));
+    EXPECT_TRUE(widthBecomes(automaticWidth)) << speechField()->extents.width();
+    testsupport::saveScreenshot(QStringLiteral("settings-speech-chosen-again"));
 }
 
 } // namespace

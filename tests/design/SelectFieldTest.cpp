@@ -1,5 +1,7 @@
 #include "design/SelectField.h"
 
+#include "Rendering.h"
+#include "design/Palette.h"
 #include "design/SelectFieldList.h"
 
 #include <QHBoxLayout>
@@ -113,6 +115,77 @@ TEST(SelectField, SizesFollowTheButtonSizesAndTheWidthLimits) {
     // A long label gives the list a wider row instead of being cut.
     auto longField = owner.field({{"x", QStringLiteral("A very long label ").repeated(4)}});
     EXPECT_GT(SelectFieldList(*longField, &wide).sizeHint().width(), 220);
+}
+
+// A picker row: the field at the trailing end, the free space before it.
+struct PickerRow {
+    explicit PickerRow(std::unique_ptr<SelectField<QString>> made) : field(made.release()) {
+        auto* layout = new QHBoxLayout(&row);
+        layout->addStretch(1);
+        layout->addWidget(field);
+        row.resize(400, 60);
+        row.show();
+    }
+    void settle() const {
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::processEvents();
+        }
+    }
+    QImage rendered() const { return renderOver(*field, Palette::background()); }
+
+    QWidget row;
+    SelectField<QString>* field;
+};
+
+// However the choice changes, the field then looks as one made with the new choice: as wide as
+// its label needs within its limits.
+TEST(SelectField, TakesTheWidthOfEachNewChoice) {
+    const std::vector<SelectField<QString>::Option> options{
+        {"ru", "Russian"}, {"auto", "Detect automatically"}, {"long", QString(60, u'w')}};
+    struct Change {
+        const char* how;
+        std::function<void(Owner&, SelectFieldBase&, int option)> apply;
+    };
+    const Change changes[] = {
+        {"chosen in the list",
+         [](Owner&, SelectFieldBase& field, int option) {
+             QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(5, 5));
+             ASSERT_TRUE(field.isOpen());
+             QTest::mouseClick(field.list(), Qt::LeftButton, {},
+                               field.list()->rowRect(option).center());
+         }},
+        {"changed elsewhere",
+         [&options](Owner& owner, SelectFieldBase& field, int option) {
+             owner.value = options.at(static_cast<std::size_t>(option)).first;
+             field.showSelection();
+         }},
+    };
+    for (const Change& change : changes) {
+        Owner owner;
+        owner.value = QStringLiteral("ru");
+        PickerRow picker(owner.field(options, ButtonSize::small));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker.row));
+        EXPECT_EQ(picker.field->width(), 148);
+
+        // Wider, as wide as it may be, and back to its least width.
+        QList<int> widths;
+        for (const int option : {1, 2, 0}) {
+            change.apply(owner, *picker.field, option);
+            picker.settle();
+            ASSERT_EQ(owner.value, options.at(static_cast<std::size_t>(option)).first);
+            Owner fresh;
+            fresh.value = owner.value;
+            const PickerRow made(fresh.field(options, ButtonSize::small));
+            made.settle();
+            EXPECT_EQ(picker.field->width(), made.field->width())
+                << change.how << ": " << owner.value.toStdString();
+            EXPECT_EQ(picker.rendered(), made.rendered())
+                << change.how << ": " << owner.value.toStdString();
+            widths << picker.field->width();
+        }
+        EXPECT_GT(widths[0], 148) << change.how;
+        EXPECT_EQ(widths.mid(1), (QList<int>{220, 148})) << change.how;
+    }
 }
 
 TEST(SelectFieldDeathTest, MinimumWidthAboveMaximumIsAProgrammingError) {

@@ -25,6 +25,7 @@
 #include "shell/AppRouter.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowController.h"
+#include "support/AppProcess.h"
 #include "support/OwnServices.h"
 #include "support/PrivateXServer.h"
 #include "support/ScopedEnvironment.h"
@@ -576,6 +577,32 @@ TEST(PopupView, TheLanguagePickerShowsAStoredCodeTheEngineCannotUseAsDetectAutom
     QTest::mouseClick(language.list(), Qt::LeftButton, {}, language.list()->rowRect(2).center());
     EXPECT_EQ(stored(), QStringLiteral("ru"));
     EXPECT_EQ(language.currentLabel(), language.optionLabel(2));
+}
+
+// The popup lives as long as the application: a field that kept its width would stay cut until the
+// next start. After a choice it looks as in pickers made afresh.
+TEST(PopupView, APickerTakesTheWidthOfEachNewChoice) {
+    PopupFixture f;
+    f.settings.setLanguageCode(QStringLiteral("ru"));
+    f.open();
+    SelectFieldBase& language = *f.part<PickerRows>().languageField();
+    EXPECT_EQ(language.width(), 148);
+
+    QTest::mouseClick(&language, Qt::LeftButton);
+    ASSERT_TRUE(language.isOpen());
+    QTest::mouseClick(language.list(), Qt::LeftButton, {}, language.list()->rowRect(0).center());
+    f.settle();
+    ASSERT_EQ(f.settings.languageCode(), QStringLiteral("auto"));
+    testsupport::saveScreenshot(QStringLiteral("popup-language-detect-automatically"));
+
+    PickerRows afresh(*f.popup);
+    afresh.resize(f.part<PickerRows>().size());
+    afresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&afresh));
+    f.settle();
+    EXPECT_GT(language.width(), 148);
+    EXPECT_EQ(language.geometry(), afresh.languageField()->geometry());
+    EXPECT_EQ(language.grab().toImage(), afresh.languageField()->grab().toImage());
 }
 
 // Pressed at the keyboard: the popup window holds the keyboard while it is open.

@@ -126,6 +126,23 @@ TEST(GeneralTab, EveryControlWritesItsPreferencesKey) {
     EXPECT_EQ(hold->optionLabel(2), QStringLiteral("Menu"));
 }
 
+// A choice made elsewhere (in the popup, say) shows at once, at the width its label needs.
+TEST(GeneralTab, ASelectTakesTheWidthOfAChoiceMadeElsewhere) {
+    AppSettings& settings = AppSettings::shared();
+    settings.setLanguageCode(QStringLiteral("ru"));
+    const std::unique_ptr<GeneralTab> tab(generalTab());
+    tab->resize(800, 600);
+    tab->show();
+    SelectFieldBase* speech = named<SelectFieldBase>(*tab, QStringLiteral("Speech")).front();
+    EXPECT_TRUE(waitUntil([&] { return speech->width() == 148; })) << speech->width();
+
+    settings.setLanguageCode(QStringLiteral("auto"));
+    EXPECT_EQ(speech->currentLabel(), QStringLiteral("Detect automatically"));
+    const int natural = speech->sizeHint().width();
+    EXPECT_GT(natural, 148);
+    EXPECT_TRUE(waitUntil([&] { return speech->width() == natural; })) << speech->width();
+}
+
 TEST(GeneralTab, ClearEmptiesTheHistoryAndItsFile) {
     HistoryStore& history = HistoryStore::shared();
     const std::unique_ptr<GeneralTab> tab(generalTab());
