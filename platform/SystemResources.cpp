@@ -29,7 +29,7 @@ std::optional<QString> volumeName(const QString& path) {
     if (!storage.isValid() || !storage.isReady()) {
         return std::nullopt;
     }
-    const QString name = storage.displayName();
+    const QString name = storage.name();
     return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
 

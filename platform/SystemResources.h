@@ -14,8 +14,8 @@ std::uint64_t physicalMemoryBytes();
 // volume gives no figure.
 std::optional<std::int64_t> availableBytes(const QString& path);
 
-// The name of the volume holding `path`: its label, or where it is mounted when it has none;
-// nothing when the volume cannot be read.
+// The label of the volume holding `path`; nothing when the volume has none or cannot be read.
+// A mount point is no name: callers fall back to words of their own.
 std::optional<QString> volumeName(const QString& path);
 
 // The space the file at `path` occupies on disk (its allocated blocks, not its length), without

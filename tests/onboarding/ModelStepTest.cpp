@@ -24,6 +24,7 @@
 #include "support/SpokenPhrase.h"
 
 #include <QFile>
+#include <QStorageInfo>
 #include <QTest>
 #include <cmath>
 #include <gmock/gmock.h>
@@ -79,6 +80,11 @@ protected:
     // A model complete on disk, as after an earlier download.
     void installModel(const QString& id) {
         ASSERT_TRUE(testsupport::installPhraseModel(models, id, QStringLiteral("hello world")));
+    }
+    // The volume's label, or the words for a volume without one.
+    QString volumeName() const {
+        const QString label = QStorageInfo(models.baseURL()).name();
+        return label.isEmpty() ? tr("Macintosh HD") : label;
     }
     QByteArray preferencesFile() const {
         QFile file(platform::PreferencesStore::standard().filePath());
@@ -147,13 +153,17 @@ TEST_F(ModelStepTest, ClickingRowsMovesTheMarkAndStoresNothing) {
 
 TEST_F(ModelStepTest, TheFreeSpaceLineNamesTheVolumeTheModelsLiveOn) {
     enter();
-    const QString volume = platform::volumeName(models.baseURL()).value_or(QString());
-    ASSERT_FALSE(volume.isEmpty());
     // The figure moves with whatever else writes to the disk; the volume stays.
-    const QString ending = StringTable::format("%@ free on %@", {QString(), volume});
+    const QString ending = StringTable::format("%@ free on %@", {QString(), volumeName()});
     const QStringList all = texts(*step);
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const QString& text) {
         return text.endsWith(ending) && text.size() > ending.size();
+    })) << all.join(u" | ").toStdString();
+    // A volume without a label is never named by where it is mounted.
+    ASSERT_TRUE(QStorageInfo(models.baseURL()).isValid());
+    const QString mountPoint = QStorageInfo(models.baseURL()).rootPath();
+    EXPECT_FALSE(std::any_of(all.begin(), all.end(), [&](const QString& text) {
+        return text.endsWith(StringTable::format("%@ free on %@", {QString(), mountPoint}));
     })) << all.join(u" | ").toStdString();
 }
 
@@ -246,11 +256,8 @@ TEST_F(ModelStepTest, WithoutSpaceItOffersStorageAndSmallWhenSmallFits) {
         EXPECT_EQ(step->page()->findChild<Eyebrow*>()->displayFlag(), tr("no space").toUpper());
         EXPECT_TRUE(shows(
             *step, StringTable::format("Needs %@ to download and set up", {sizeText(needed)})));
-        EXPECT_TRUE(shows(
-            *step,
-            StringTable::format(
-                "%@ free on %@",
-                {sizeText(c.freeMB), platform::volumeName(models.baseURL()).value_or(QString())})));
+        EXPECT_TRUE(
+            shows(*step, StringTable::format("%@ free on %@", {sizeText(c.freeMB), volumeName()})));
         EXPECT_THAT(buttons(*step),
                     testing::UnorderedElementsAre(tr("Back"), tr("Open Storage"), tr("Use Small")));
         keepScreenshot(*step, QStringLiteral("model-step-no-space-%1-%2")

@@ -35,12 +35,14 @@ TEST(SystemResources, AllocatedSizeCountsBlocksNotLength) {
         platform::availableBytes(dir.filePath(QStringLiteral("absent/deeper"))).has_value());
 }
 
-TEST(SystemResources, VolumeNameIsThatOfTheVolumeHoldingThePath) {
+TEST(SystemResources, VolumeNameIsTheLabelOfTheVolumeHoldingThePath) {
     const QTemporaryDir dir;
     const QStorageInfo storage(dir.path());
     ASSERT_TRUE(storage.isValid());
-    // The label when the volume has one, else its mount point: never empty.
-    EXPECT_EQ(platform::volumeName(dir.path()), storage.displayName());
-    EXPECT_FALSE(platform::volumeName(dir.path()).value_or(QString()).isEmpty());
+    // A volume without a label has no name: its mount point is a path, not a name.
+    const std::optional<QString> label =
+        storage.name().isEmpty() ? std::nullopt : std::optional<QString>(storage.name());
+    EXPECT_EQ(platform::volumeName(dir.path()), label);
+    EXPECT_NE(platform::volumeName(dir.path()), storage.rootPath());
     EXPECT_FALSE(platform::volumeName(dir.filePath(QStringLiteral("absent/deeper"))).has_value());
 }
