@@ -46,7 +46,9 @@ qreal DisplayTitle::fontSizeForWidth(qreal width) const {
 }
 
 int DisplayTitle::heightAt(qreal fontSize) const {
-    return static_cast<int>(std::ceil(2 * QFontMetricsF(lineFont(fontSize)).height()));
+    // A title left without its second line leaves no blank line above what follows.
+    const int lines = m_line2.isEmpty() ? 1 : 2;
+    return static_cast<int>(std::ceil(lines * QFontMetricsF(lineFont(fontSize)).height()));
 }
 
 int DisplayTitle::preferredTextWidth() const {

@@ -7,7 +7,8 @@
 
 // The large, light two-line title of a page, the second line dimmer. Rather than wrap or cut, it
 // steps down through four sizes (1, 0.85, 0.72 and 0.6 of its size) to the first whose lines fit
-// the width it is given, and keeps the smallest when none does.
+// the width it is given, and keeps the smallest when none does. Without a second line it is one
+// line high.
 class DisplayTitle : public WidthBoundText {
     Q_OBJECT
 public:

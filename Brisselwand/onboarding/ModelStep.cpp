@@ -248,10 +248,11 @@ void ModelStep::rebuild() {
     const std::optional<DownloadFailure::NoSpace> noSpace =
         failure ? failure->asNoSpace() : std::nullopt;
     // Small as the way out of a full disk: another model than the one that did not fit, and
-    // whether it fits is measured, not promised.
+    // whether it fits is measured, not promised. A Small already on disk needs no space at all.
     const std::optional<ModelDefinition> small = ModelDefinition::find(smallId);
     const bool smallOffered = noSpace && small && small->id != definition.id;
-    const bool smallFits = smallOffered && noSpace->freeMB >= small->sizeMB * downloadSpaceFactor;
+    const bool smallFits = smallOffered && (m_models.status(smallId).is(ModelStatus::Case::ready) ||
+                                            noSpace->freeMB >= small->sizeMB * downloadSpaceFactor);
 
     StepScaffoldSlots content;
     content.eyebrow = StringTable::localized("Model");

@@ -88,6 +88,16 @@ TEST(DisplayTitle, SmallestSizeIsNeverCutInANarrowLayout) {
     EXPECT_GE(inkEnd, static_cast<int>(inkRight) - 1) << "the last letters are missing";
 }
 
+// A page may leave the second line out; no blank line then remains below the first.
+TEST(DisplayTitle, WithoutASecondLineIsOneLineHigh) {
+    const QString line = QStringLiteral("Not enough space.");
+    const DisplayTitle alone(line, QString(), 48);
+    const DisplayTitle twice(line, line, 48);
+    for (const int width : {1000, 360, 200}) {
+        EXPECT_NEAR(alone.heightForWidth(width), twice.heightForWidth(width) / 2.0, 1) << width;
+    }
+}
+
 TEST(BodyText, SpacesLinesBeyondTheFontsLineHeight) {
     const QString text = QStringLiteral("word ").repeated(40);
     BodyText body(text, 15);

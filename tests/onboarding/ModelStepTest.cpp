@@ -6,6 +6,7 @@
 #include "core/AppSettings.h"
 #include "core/ModelManager.h"
 #include "core/TranscriptionService.h"
+#include "design/DisplayTitle.h"
 #include "design/Eyebrow.h"
 #include "onboarding/ModelRow.h"
 #include "onboarding/RadioDot.h"
@@ -227,22 +228,32 @@ TEST_F(ModelStepTest, WithoutSpaceItOffersStorageAndSmallWhenSmallFits) {
     struct Case {
         QString picked;
         double freeMB;
+        bool smallReady;      // Small is on disk already
         QStringList fitTexts; // the rows' accessories, in order
         bool smallStillFits;  // the second title line promises Small
     };
-    // Small needs 1.4 × 488 = 683.2 MB.
+    // Small needs 1.4 × 488 = 683.2 MB, unless it is on disk already.
     const Case cases[] = {
-        {compact, 500, {tr("Doesn’t fit"), tr("Doesn’t fit")}, false},
-        {compact, 700, {tr("Doesn’t fit"), tr("Fits")}, true},
-        {small, 500, {tr("Doesn’t fit")}, false},
-        {small, 700, {tr("Doesn’t fit")}, false},
+        {compact, 500, false, {tr("Doesn’t fit"), tr("Doesn’t fit")}, false},
+        {compact, 700, false, {tr("Doesn’t fit"), tr("Fits")}, true},
+        {compact, 470, true, {tr("Doesn’t fit"), tr("Fits")}, true},
+        {small, 500, false, {tr("Doesn’t fit")}, false},
+        {small, 700, false, {tr("Doesn’t fit")}, false},
     };
+    const QString title1 = tr("Not enough space") + u'.';
+    const int twoTitleLines =
+        DisplayTitle(title1, tr("Small still fits."), 48).heightForWidth(StepScaffold::columnWidth);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.picked.toStdString() + " " + std::to_string(c.freeMB));
+        SCOPED_TRACE(c.picked.toStdString() + " " + std::to_string(c.freeMB) +
+                     (c.smallReady ? " with Small ready" : ""));
         settings.setSelectedModelId(c.picked);
         const double needed = ModelDefinition::find(c.picked)->sizeMB * 1.4;
-        models.setStatuses(
-            {{c.picked, ModelStatus::failed(DownloadFailure::noSpace(needed, c.freeMB))}});
+        ModelStatuses statuses{
+            {c.picked, ModelStatus::failed(DownloadFailure::noSpace(needed, c.freeMB))}};
+        if (c.smallReady) {
+            statuses.insert(small, ModelStatus::ready());
+        }
+        models.setStatuses(statuses);
         enter();
         QStringList fits;
         for (const QLabel* label : step->page()->rightPanel()->findChildren<QLabel*>()) {
@@ -251,8 +262,11 @@ TEST_F(ModelStepTest, WithoutSpaceItOffersStorageAndSmallWhenSmallFits) {
             }
         }
         EXPECT_EQ(fits, c.fitTexts);
-        EXPECT_TRUE(says(*step, tr("Not enough space") + u'.'));
+        EXPECT_TRUE(says(*step, title1));
         EXPECT_EQ(says(*step, tr("Small still fits.")), c.smallStillFits);
+        // Without its second line the title is one line high: the paragraph moves up.
+        const auto* title = step->page()->leftColumn()->findChild<DisplayTitle*>();
+        EXPECT_NEAR(title->height(), c.smallStillFits ? twoTitleLines : twoTitleLines / 2.0, 1);
         EXPECT_EQ(step->page()->findChild<Eyebrow*>()->displayFlag(), tr("no space").toUpper());
         EXPECT_TRUE(shows(
             *step, StringTable::format("Needs %@ to download and set up", {sizeText(needed)})));
@@ -260,9 +274,10 @@ TEST_F(ModelStepTest, WithoutSpaceItOffersStorageAndSmallWhenSmallFits) {
             shows(*step, StringTable::format("%@ free on %@", {sizeText(c.freeMB), volumeName()})));
         EXPECT_THAT(buttons(*step),
                     testing::UnorderedElementsAre(tr("Back"), tr("Open Storage"), tr("Use Small")));
-        keepScreenshot(*step, QStringLiteral("model-step-no-space-%1-%2")
+        keepScreenshot(*step, QStringLiteral("model-step-no-space-%1-%2%3")
                                   .arg(c.picked)
-                                  .arg(static_cast<int>(c.freeMB)));
+                                  .arg(static_cast<int>(c.freeMB))
+                                  .arg(c.smallReady ? QStringLiteral("-small-ready") : QString()));
     }
 }
 
