@@ -118,9 +118,7 @@ ModelStep::ModelStep(StepNavigation& navigation, ModelManager& models, AppSettin
     , m_navigation(navigation)
     , m_models(models)
     , m_settings(settings)
-    , m_picked(ModelDefinition::find(settings.selectedModelId())
-                   ? settings.selectedModelId()
-                   : ModelDefinition::recommended().id) {
+    , m_picked(settings.selectedModelId()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_redraw.setSingleShot(true);

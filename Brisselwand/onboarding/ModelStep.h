@@ -29,8 +29,8 @@ public:
     // With the shared model manager and settings.
     explicit ModelStep(StepNavigation& navigation, QWidget* parent = nullptr);
 
-    // The model marked on the page: the selected one at entry, or the recommended one when the
-    // selection names no catalogue model.
+    // The model marked on the page, the selected one at entry. A selection that names no
+    // catalogue model marks no row; the page then describes the recommended one.
     const QString& picked() const { return m_picked; }
     StepScaffold* page() const { return m_page; }
 

@@ -101,24 +101,55 @@ protected:
 
 } // namespace
 
-TEST_F(ModelStepTest, EntersOnTheSelectedModelOrOnTheRecommendedOne) {
-    settings.setSelectedModelId(QStringLiteral("a-model-of-another-version"));
+TEST_F(ModelStepTest, EntersOnTheSelectedModelWithTheRecommendedOneTagged) {
     const ModelDefinition recommended = ModelDefinition::recommended();
     enter();
-    EXPECT_EQ(step->picked(), recommended.id);
-    EXPECT_TRUE(row(recommended.id)->isChecked());
-    EXPECT_TRUE(shows(*step, recommended.name)) << texts(*step).join(u" | ").toStdString();
+    EXPECT_EQ(step->picked(), small);
     EXPECT_EQ(buttons(*step).filter(tr("Download")).size(), 1);
 
-    // The RECOMMENDED tag sits on exactly that row; every row shows its size.
+    // Every row shows its size; the RECOMMENDED tag sits on exactly one, the ring on the selected
+    // one.
     for (const ModelDefinition& model : ModelDefinition::all()) {
         ASSERT_NE(row(model.id), nullptr);
+        EXPECT_EQ(row(model.id)->isChecked(), model.id == small);
         EXPECT_EQ(shows(*row(model.id), tr("Recommended").toUpper()), model.id == recommended.id);
         EXPECT_EQ(row(model.id)->stateText(), sizeText(model.sizeMB));
     }
     EXPECT_TRUE(says(*step, tr("Pick a model.")));
     keepScreenshot(*step, QStringLiteral("model-step-list"));
     EXPECT_TRUE(says(*step, ModelStep::memoryText(platform::physicalMemoryBytes())));
+}
+
+// A selection stored by another version is kept as it is: the page describes the recommended
+// model, marks nothing, and Download stores the selection again without fetching anything.
+TEST_F(ModelStepTest, AStoredModelOutsideTheCatalogueIsMarkedNowhereAndDownloadsNothing) {
+    LoopbackHub hub;
+    const ScopedEnvironment endpoint("HF_ENDPOINT", hub.endpoint().toEncoded());
+    hub.setFault(LoopbackHub::Fault::stall);
+    const QString foreign = QStringLiteral("a-model-of-another-version");
+    settings.setSelectedModelId(foreign);
+    const ModelDefinition recommended = ModelDefinition::recommended();
+    enter();
+    EXPECT_EQ(step->picked(), foreign);
+    for (const ModelDefinition& model : ModelDefinition::all()) {
+        ASSERT_NE(row(model.id), nullptr);
+        EXPECT_FALSE(row(model.id)->isChecked()) << model.id.toStdString();
+        EXPECT_FALSE(row(model.id)->findChild<RadioDot*>()->isSelected());
+    }
+    EXPECT_TRUE(shows(*step->page()->notch(), recommended.name));
+    EXPECT_TRUE(shows(*step->page()->notch(), sizeText(recommended.sizeMB)));
+    keepScreenshot(*step, QStringLiteral("model-step-foreign-selection"));
+
+    click(tr("Download"));
+    EXPECT_EQ(platform::PreferencesStore::standard().string(QStringLiteral("selectedModelId")),
+              foreign);
+    for (const ModelDefinition& model : ModelDefinition::all()) {
+        EXPECT_TRUE(models.status(model.id).is(ModelStatus::Case::notDownloaded))
+            << model.id.toStdString();
+    }
+    EXPECT_TRUE(hub.requests().isEmpty());
+    EXPECT_EQ(buttons(*step).filter(tr("Download")).size(), 1);
+    EXPECT_EQ(router.step(), OnboardingStep::model);
 }
 
 TEST_F(ModelStepTest, AReadyModelReadsOnThisComputerAndContinueStoresItAndMovesOn) {
