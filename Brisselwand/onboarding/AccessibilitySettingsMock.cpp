@@ -17,6 +17,7 @@ constexpr int bottomPadding = 24;
 constexpr qreal sidePadding = 16;
 constexpr qreal spacing = 12;
 constexpr qreal cornerRadius = 10;
+constexpr qreal hairlineWidth = 1;
 constexpr QSizeF switchSize{32, 20};
 constexpr qreal knobSize = 16;
 constexpr qreal knobInset = 2;
@@ -55,7 +56,8 @@ void AccessibilitySettingsMock::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF row(0, 0, width(), rowHeight);
     painter.fillPath(ContinuousShape::roundedRect(row, cornerRadius), Palette::surface());
-    painter.fillPath(ContinuousShape::outline(row, cornerRadius), Palette::hairline());
+    painter.strokePath(ContinuousShape::outline(row, cornerRadius, hairlineWidth),
+                       QPen(Palette::hairline(), hairlineWidth));
 
     // The switch at the trailing end, the tag before it, the name after the glyph.
     const QRectF track(row.right() - sidePadding - switchSize.width(),

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,15 +102,15 @@ void HelpChecklist::popUp() {
     }
     show();
     const QRect anchor(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+    // It belongs to the window: hanging past the window's edge it would float over other
+    // applications' windows.
+    const QWidget* window = m_anchor->window();
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
     QPoint at(anchor.center().x() - checklistWidth / 2, anchor.bottom() + gapToAnchor);
-    if (const QScreen* screen = m_anchor->screen()) {
-        const QRect area = screen->availableGeometry();
-        if (at.y() + height() > area.bottom()) {
-            at.setY(anchor.top() - gapToAnchor - height());
-        }
-        at.setX(
-            std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - checklistWidth)));
+    if (at.y() + height() > area.bottom()) {
+        at.setY(std::max(area.top(), anchor.top() - gapToAnchor - height()));
     }
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - checklistWidth)));
     move(at);
 }
 

@@ -23,7 +23,7 @@ public:
 
     HelpChecklist(Sources sources, QWidget& anchor);
 
-    // Shows it under the anchor (above it when the screen ends first).
+    // Shows it under the anchor, or above it when the anchor's window ends first.
     void popUp();
 
 protected:

@@ -42,9 +42,15 @@ constexpr double downloadSpaceFactor = 1.4;
 
 const QString smallId = QStringLiteral("small");
 
+// Content with space above it. The space is a wrapper's: a bar of fixed height would lose its
+// own margins.
 QWidget* padded(QWidget* content, int top) {
-    content->setContentsMargins(0, top, 0, 0);
-    return content;
+    auto* wrapper = new QWidget;
+    auto* column = new QVBoxLayout(wrapper);
+    column->setContentsMargins(0, top, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(content);
+    return wrapper;
 }
 
 // A left and a right text across the panel, in the small monospaced face.

@@ -63,7 +63,14 @@ WelcomeStep::WelcomeStep(StepNavigation& navigation, QWidget* parent)
     body->setAlignment(Qt::AlignHCenter);
     body->setMaximumWidth(bodyMaxWidth);
     exposeAsText(*body, sentence);
-    titles->addWidget(body, 0, Qt::AlignHCenter);
+    // As wide as the page allows up to the limit, the rest shared by equal gaps on both sides: a
+    // layout alignment would hold it at the narrower width a paragraph prefers.
+    auto* const bodyRow = new QHBoxLayout;
+    bodyRow->setSpacing(0);
+    bodyRow->addStretch();
+    bodyRow->addWidget(body, 1);
+    bodyRow->addStretch();
+    titles->addLayout(bodyRow);
     page->addLayout(titles);
 
     page->addSpacerItem(
@@ -73,15 +80,7 @@ WelcomeStep::WelcomeStep(StepNavigation& navigation, QWidget* parent)
     auto* const row = new QHBoxLayout;
     row->setContentsMargins(0, rowTopPadding, 0, 0);
     row->setSpacing(rowSpacing);
-    row->addWidget(numberedPoint(QStringLiteral("01"), StringTable::localized("Any app"),
-                                 StringTable::localized("Wherever there is a cursor")),
-                   1, Qt::AlignBottom);
-    row->addWidget(numberedPoint(QStringLiteral("02"), StringTable::localized("Offline"),
-                                 StringTable::localized("Your voice never leaves the Mac")),
-                   1, Qt::AlignBottom);
-    row->addWidget(numberedPoint(QStringLiteral("03"), StringTable::localized("Any language"),
-                                 StringTable::localized("Detected on its own")),
-                   1, Qt::AlignBottom);
+    row->addWidget(numberedPoints(), 1, Qt::AlignBottom);
     m_getStarted->setParent(this);
     row->addWidget(m_getStarted, 0, Qt::AlignBottom);
     page->addLayout(row);
@@ -90,6 +89,25 @@ WelcomeStep::WelcomeStep(StepNavigation& navigation, QWidget* parent)
     // The notch lies over the page, not in its flow.
     m_notch = new WindowNotch(mockNotch(), this);
     m_notch->raise();
+}
+
+// The three points share the width; a text that wraps lengthens its own column downwards, so
+// the numbers and titles stay on one line across.
+QWidget* WelcomeStep::numberedPoints() {
+    auto* const points = new QWidget(this);
+    auto* const row = new QHBoxLayout(points);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(rowSpacing);
+    row->addWidget(numberedPoint(QStringLiteral("01"), StringTable::localized("Any app"),
+                                 StringTable::localized("Wherever there is a cursor")),
+                   1, Qt::AlignTop);
+    row->addWidget(numberedPoint(QStringLiteral("02"), StringTable::localized("Offline"),
+                                 StringTable::localized("Your voice never leaves the Mac")),
+                   1, Qt::AlignTop);
+    row->addWidget(numberedPoint(QStringLiteral("03"), StringTable::localized("Any language"),
+                                 StringTable::localized("Detected on its own")),
+                   1, Qt::AlignTop);
+    return points;
 }
 
 QWidget* WelcomeStep::numberedPoint(const QString& number, const QString& title,

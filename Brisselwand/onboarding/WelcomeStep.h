@@ -20,6 +20,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QWidget* numberedPoints();
     QWidget* numberedPoint(const QString& number, const QString& title, const QString& text);
     QList<QWidget*> mockNotch();
     void getStarted();

@@ -8,6 +8,7 @@
 #include "core/TranscriptionService.h"
 #include "design/DisplayTitle.h"
 #include "design/Eyebrow.h"
+#include "design/Rendering.h"
 #include "onboarding/ModelRow.h"
 #include "onboarding/RadioDot.h"
 #include "onboarding/StepNavigation.h"
@@ -40,6 +41,24 @@ const QString compact = QStringLiteral("turbo-compact");
 
 QString tr(const char* english) {
     return StringTable::localized(english);
+}
+
+// The empty pixel rows between the progress bar, drawn in `barColor` where a column near the
+// panel's trailing end crosses it, and the line above it; -1 when there is no such bar.
+int gapAboveBar(QWidget& panel, const QColor& barColor) {
+    const QImage image = renderOver(panel, Palette::background());
+    const int x = image.width() - 2;
+    const QColor bar = over(barColor, Palette::background());
+    for (int y = 0; y < image.height(); ++y) {
+        if (near(image.pixelColor(x, y), bar)) {
+            int above = y - 1;
+            while (above >= 0 && image.pixelColor(x, above) == Palette::background()) {
+                --above;
+            }
+            return above < 0 ? -1 : y - above - 1;
+        }
+    }
+    return -1;
 }
 
 class ModelStepTest : public testing::Test {
@@ -225,6 +244,9 @@ TEST_F(ModelStepTest, ProgressShowsWholePercentsCutTowardZero) {
     models.setStatuses({{small, ModelStatus::downloading({0.4973, 488})}});
     settle();
     keepScreenshot(*step, QStringLiteral("model-step-downloading"));
+    // Drawn: the bar keeps its space below the row's closing hairline. Here the track shows at
+    // the trailing end.
+    EXPECT_EQ(gapAboveBar(*step->page()->rightPanel(), Palette::border()), 24);
     EXPECT_THAT(buttons(*step),
                 testing::UnorderedElementsAre(tr("Back"), tr("Cancel"), tr("Continue")));
 }
@@ -236,6 +258,7 @@ TEST_F(ModelStepTest, PreparingShowsAFullBarAndTheSetUpLine) {
     EXPECT_TRUE(shows(*step, tr("Setting up…").toLower()));
     EXPECT_TRUE(shows(*step, tr("Setting up for this Mac…")));
     keepScreenshot(*step, QStringLiteral("model-step-preparing"));
+    EXPECT_EQ(gapAboveBar(*step->page()->rightPanel(), Palette::text()), 24);
     EXPECT_THAT(buttons(*step),
                 testing::UnorderedElementsAre(tr("Back"), tr("Cancel"), tr("Continue")));
 }

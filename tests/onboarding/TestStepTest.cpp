@@ -150,6 +150,10 @@ TEST_F(TestStepTest, TheChecklistOpensWithoutTakingTheKeyboardAndClosesAgain) {
     EXPECT_TRUE(shows(*checklist, tr("Check these three")));
     EXPECT_TRUE(shows(*checklist, tr("Model downloaded")));
     EXPECT_TRUE(checklist->testAttribute(Qt::WA_ShowWithoutActivating));
+    // It opens inside the window, though the button sits near the window's bottom edge.
+    EXPECT_TRUE(window->geometry().contains(checklist->geometry()))
+        << "checklist at " << checklist->geometry().y() << "+" << checklist->height()
+        << ", window at " << window->geometry().y() << "+" << window->height();
     // Typing still goes to the field.
     EXPECT_EQ(QApplication::focusWidget(), step->practiceField());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
