@@ -5,20 +5,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace platform {
 
 namespace {
-
-unsigned long clipboardOwner() {
-    Display* display = sharedX11Display();
-    if (!display) {
-        return None;
-    }
-    static const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-    return XGetSelectionOwner(display, clipboard);
-}
 
 // Names Qt lists beside the data types of another client's selection that are no contents of
 // it: the X selection protocol's own targets, which describe the transfer, and Qt's decoded-image
@@ -35,22 +27,37 @@ bool isDerivedType(const QString& type) {
 } // namespace
 
 Clipboard& Clipboard::shared() {
-    static Clipboard* const instance = new Clipboard;
+    static Clipboard* const instance = new Clipboard(QClipboard::Clipboard);
     return *instance;
 }
 
-Clipboard::Clipboard(QObject* parent) : QObject(parent) {
+Clipboard& Clipboard::primarySelection() {
+    static Clipboard* const instance = new Clipboard(QClipboard::Selection);
+    return *instance;
+}
+
+Clipboard::Clipboard(QClipboard::Mode mode, QObject* parent) : QObject(parent), mode_(mode) {
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
-            [this](QClipboard::Mode mode) {
-                if (mode == QClipboard::Clipboard && !writing_) {
+            [this](QClipboard::Mode changed) {
+                if (changed == mode_ && !writing_) {
                     noteExternalOwner();
                 }
             });
 }
 
+unsigned long Clipboard::owner() const {
+    Display* display = sharedX11Display();
+    if (!display) {
+        return None;
+    }
+    const Atom selection = mode_ == QClipboard::Clipboard ? XInternAtom(display, "CLIPBOARD", False)
+                                                          : static_cast<Atom>(XA_PRIMARY);
+    return XGetSelectionOwner(display, selection);
+}
+
 quint64 Clipboard::changeCount() {
     // Another client's write may not have reached our event loop yet; the owner tells at once.
-    if (tracking_ && clipboardOwner() != ownWindow_) {
+    if (tracking_ && owner() != ownWindow_) {
         noteExternalOwner();
     }
     return changeCount_;
@@ -62,7 +69,7 @@ void Clipboard::noteExternalOwner() {
 }
 
 QList<Clipboard::Item> Clipboard::items() const {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode_);
     if (!data) {
         return {};
     }
@@ -87,21 +94,21 @@ void Clipboard::write(const QList<Item>& items) {
         }
     }
     writing_ = true;
-    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setMimeData(data, mode_);
     writing_ = false;
     noteOwnWrite();
 }
 
 void Clipboard::clear() {
     writing_ = true;
-    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    QGuiApplication::clipboard()->clear(mode_);
     writing_ = false;
     noteOwnWrite();
 }
 
 void Clipboard::noteOwnWrite() {
     ++changeCount_;
-    ownWindow_ = clipboardOwner();
+    ownWindow_ = owner();
     tracking_ = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QClipboard>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -8,7 +9,8 @@
 
 namespace platform {
 
-// The desktop clipboard (the CLIPBOARD selection) as items of typed data with a change count.
+// A desktop selection as items of typed data with a change count: the clipboard (CLIPBOARD), or
+// the primary selection (PRIMARY) that X11 programs paste on a middle click or Shift+Insert.
 // X11 holds one item with many types. The count rises with every write, ours or another
 // client's; a write by another client is seen as soon as the count is read.
 class Clipboard : public QObject {
@@ -19,6 +21,7 @@ public:
     using Item = QList<QPair<QString, QByteArray>>;
 
     static Clipboard& shared();
+    static Clipboard& primarySelection();
 
     quint64 changeCount();
 
@@ -29,9 +32,12 @@ public:
     void clear();
 
 private:
-    explicit Clipboard(QObject* parent = nullptr);
+    explicit Clipboard(QClipboard::Mode mode, QObject* parent = nullptr);
+    unsigned long owner() const;
     void noteOwnWrite();
     void noteExternalOwner();
+
+    const QClipboard::Mode mode_;
 
     quint64 changeCount_ = 0;
     // After our own write: the selection owner it left (none after a clear). Any other owner

@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -90,20 +91,52 @@ constexpr std::string_view terminalClasses[] = {
     "xfce4-terminal",
 };
 
-bool namesTerminal(const char* name) {
+// xterm types both Ctrl+V and Ctrl+Shift+V as a literal ^V; uxterm is xterm under a class of its
+// own.
+constexpr std::string_view xtermClasses[] = {"uxterm", "xterm"};
+
+bool listed(std::span<const std::string_view> names, const char* name) {
     if (!name) {
         return false;
     }
     const QByteArray lower = QByteArray(name).toLower();
-    return std::ranges::find(
-               terminalClasses,
-               std::string_view(lower.constData(), static_cast<std::size_t>(lower.size()))) !=
-           std::end(terminalClasses);
+    return std::ranges::find(names, std::string_view(lower.constData(),
+                                                     static_cast<std::size_t>(lower.size()))) !=
+           names.end();
 }
 
-// Whether the window with the keyboard focus belongs to a terminal emulator. The focus may rest
-// on a window inside the application's top-level one, so the search climbs to the root.
-bool focusIsTerminal(Display* display) {
+PasteKeys pasteKeysOf(const XClassHint& hint) {
+    if (listed(xtermClasses, hint.res_name) || listed(xtermClasses, hint.res_class)) {
+        return PasteKeys::shiftInsert;
+    }
+    if (listed(terminalClasses, hint.res_name) || listed(terminalClasses, hint.res_class)) {
+        return PasteKeys::controlShiftV;
+    }
+    return PasteKeys::controlV;
+}
+
+// The keysyms of the chord: modifiers first, the key last.
+std::vector<KeySym> chordOf(PasteKeys keys) {
+    switch (keys) {
+    case PasteKeys::controlV:
+        return {XK_Control_L, XK_v};
+    case PasteKeys::controlShiftV:
+        return {XK_Control_L, XK_Shift_L, XK_v};
+    case PasteKeys::shiftInsert:
+        return {XK_Shift_L, XK_Insert};
+    }
+    return {};
+}
+
+} // namespace
+
+// The focus may rest on a window inside the application's top-level one, so the search climbs to
+// the root for the first window with a WM_CLASS.
+PasteKeys focusedPasteKeys() {
+    Display* display = sharedX11Display();
+    if (!display) {
+        return PasteKeys::controlV;
+    }
     Window window = None;
     int revert = 0;
     XGetInputFocus(display, &window, &revert);
@@ -111,43 +144,41 @@ bool focusIsTerminal(Display* display) {
     while (window != None && window != PointerRoot && window != root) {
         XClassHint hint{nullptr, nullptr};
         if (XGetClassHint(display, window, &hint) != 0) {
-            const bool terminal = namesTerminal(hint.res_name) || namesTerminal(hint.res_class);
+            const PasteKeys keys = pasteKeysOf(hint);
             XFree(hint.res_name);
             XFree(hint.res_class);
-            return terminal;
+            return keys;
         }
         Window treeRoot = None;
         Window parent = None;
         Window* children = nullptr;
         unsigned count = 0;
         if (XQueryTree(display, window, &treeRoot, &parent, &children, &count) == 0) {
-            return false;
+            return PasteKeys::controlV;
         }
         if (children) {
             XFree(children);
         }
         window = parent;
     }
-    return false;
+    return PasteKeys::controlV;
 }
 
-} // namespace
-
-bool postPaste() {
+bool postPaste(PasteKeys keys) {
     Display* display = sharedX11Display();
     if (!display || !hasXTest(display)) {
         return false;
     }
-    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
-    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
-    const KeyCode v = XKeysymToKeycode(display, XK_v);
-    if (control == 0 || v == 0) {
-        return false;
+    std::vector<unsigned> chord;
+    for (const KeySym keysym : chordOf(keys)) {
+        const KeyCode keycode = XKeysymToKeycode(display, keysym);
+        if (keycode == 0) {
+            return false;
+        }
+        chord.push_back(keycode);
     }
-    std::vector<unsigned> modifiers{control};
-    if (shift != 0 && focusIsTerminal(display)) {
-        modifiers.push_back(shift);
-    }
+    const unsigned pasteKey = chord.back();
+    const std::vector<unsigned> modifiers(chord.begin(), chord.end() - 1);
     const std::vector<unsigned> held = heldModifierKeys(display);
     std::vector<SyntheticKey> sequence;
     for (const unsigned keycode : held) {
@@ -156,8 +187,8 @@ bool postPaste() {
     for (const unsigned keycode : modifiers) {
         sequence.push_back({keycode, true});
     }
-    sequence.push_back({v, true});
-    sequence.push_back({v, false});
+    sequence.push_back({pasteKey, true});
+    sequence.push_back({pasteKey, false});
     for (auto keycode = modifiers.rbegin(); keycode != modifiers.rend(); ++keycode) {
         sequence.push_back({*keycode, false});
     }

@@ -6,6 +6,7 @@
 #include "platform/SyntheticPaste.h"
 
 #include <QTimer>
+#include <vector>
 
 namespace TextInserter {
 
@@ -13,6 +14,29 @@ namespace {
 
 constexpr int restoreDelayMs = 500;
 const QString plainTextType = QStringLiteral("text/plain");
+
+// A selection that holds the pasted text until its previous contents come back.
+struct HeldSelection {
+    platform::Clipboard* selection;
+    Snapshot previous;
+    quint64 written;
+};
+
+HeldSelection hold(platform::Clipboard& selection, const platform::Clipboard::Item& item) {
+    Snapshot previous = snapshot(selection);
+    selection.write({item});
+    return {&selection, std::move(previous), selection.changeCount()};
+}
+
+// Puts the previous contents back after the paste, unless somebody wrote to the selection
+// meanwhile: that newer content stays.
+void restoreLater(const HeldSelection& held) {
+    QTimer::singleShot(restoreDelayMs, held.selection, [held] {
+        if (held.selection->changeCount() == held.written) {
+            restore(held.previous, *held.selection);
+        }
+    });
+}
 
 } // namespace
 
@@ -57,19 +81,21 @@ InsertOutcome insert(const QString& text) {
         clipboard.write({{{plainTextType, text.toUtf8()}}});
         return InsertOutcome::copied;
     }
-    const Snapshot previous = snapshot(clipboard);
     platform::Clipboard::Item item{{plainTextType, text.toUtf8()}};
     for (const QString& marker : markerTypes()) {
         item.append({marker, QByteArray()});
     }
-    clipboard.write({item});
-    const quint64 written = clipboard.changeCount();
-    platform::postPaste();
-    QTimer::singleShot(restoreDelayMs, &clipboard, [previous, written, &clipboard] {
-        if (clipboard.changeCount() == written) {
-            restore(previous, clipboard);
-        }
-    });
+    const platform::PasteKeys keys = platform::focusedPasteKeys();
+    std::vector<HeldSelection> held{hold(clipboard, item)};
+    // xterm pastes the primary selection, or the clipboard when it is set up so: both hold the
+    // text.
+    if (keys == platform::PasteKeys::shiftInsert) {
+        held.push_back(hold(platform::Clipboard::primarySelection(), item));
+    }
+    platform::postPaste(keys);
+    for (const HeldSelection& selection : held) {
+        restoreLater(selection);
+    }
     return InsertOutcome::typed;
 }
 

@@ -1,13 +1,14 @@
 // The whole road with real parts: the toggle shortcut pressed through XTest, speech played into
 // the sound server's microphone, a generated model transcribing, the text pasted into another
-// application's focused field, the history and the dictation counter updated, the clipboard
-// given back.
+// application (a text field, a real xterm), the history and the dictation counter updated, the
+// clipboard given back.
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
 #include "core/ModelManager.h"
 #include "dictation/RecordingCoordinator.h"
 #include "support/InstalledModel.h"
 #include "support/OwnServices.h"
+#include "support/RawXterm.h"
 #include "support/SpokenPhrase.h"
 #include "support/X11Peer.h"
 #include "support/XTestKeyboard.h"
@@ -27,53 +28,84 @@
 namespace {
 
 constexpr int generous = 60'000;
+const QString phrase = QStringLiteral("hello world");
 
 // Presses the toggle shortcut (Ctrl+Shift+Space) as a user at the keyboard.
 void pressShortcut() {
     testsupport::XTestKeyboard().chord({XK_Control_L, XK_Shift_L, XK_space});
 }
 
-} // namespace
+bool reachesPhase(const RecordingCoordinator& coordinator, RecordingCoordinator::Phase::Kind kind) {
+    return QTest::qWaitFor([&] { return coordinator.phase().kind == kind; }, generous);
+}
 
-TEST(EndToEndDictation, FromTheShortcutToTextInAnotherApplication) {
-    RUN_IN_OWN_SERVICES();
-    const QString phrase = QStringLiteral("hello world");
+// One dictation of `phrase` as a user makes it, with the small model ready and loaded: the
+// shortcut, the phrase spoken, the shortcut again, until the coordinator is idle again. Empty
+// when it went through, else where it stopped.
+std::string dictatePhrase() {
     AppSettings& settings = AppSettings::shared();
     settings.setSelectedModelId(QStringLiteral("small"));
     settings.setStreamTranscription(false);
     ModelManager& models = ModelManager::shared();
-    const ModelDefinition small = *ModelDefinition::find(QStringLiteral("small"));
-    ASSERT_TRUE(testsupport::installPhraseModel(models, small.id, phrase));
-    ASSERT_TRUE(models.status(small.id).is(ModelStatus::Case::ready));
-
+    if (!testsupport::installPhraseModel(models, QStringLiteral("small"), phrase)) {
+        return "the model was not installed";
+    }
     QTemporaryDir folder;
     const QString speech = folder.filePath(QStringLiteral("speech.wav"));
-    ASSERT_TRUE(testsupport::writeSpeech(phrase, speech));
-
-    X11Peer field = X11Peer::textField();
-    ASSERT_FALSE(field.waitForLine(QStringLiteral("focused")).isEmpty());
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-
+    if (!testsupport::writeSpeech(phrase, speech)) {
+        return "no speech was written";
+    }
     RecordingCoordinator& coordinator = RecordingCoordinator::shared();
     coordinator.start();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return coordinator.loadState().isLoaded(small.id); }, generous));
-
+    if (!QTest::qWaitFor([&] { return coordinator.loadState().isLoaded(QStringLiteral("small")); },
+                         generous)) {
+        return "the model did not load";
+    }
     pressShortcut();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return coordinator.phase().kind == RecordingCoordinator::Phase::Kind::recording; },
-        generous));
-    ASSERT_TRUE(testsupport::playIntoMicrophone(speech));
-
+    if (!reachesPhase(coordinator, RecordingCoordinator::Phase::Kind::recording)) {
+        return "the shortcut did not start a recording";
+    }
+    if (!testsupport::playIntoMicrophone(speech)) {
+        return "the speech was not played";
+    }
     pressShortcut();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return coordinator.phase().kind == RecordingCoordinator::Phase::Kind::idle; },
-        generous));
-    EXPECT_FALSE(field.waitForLine(QStringLiteral("text ") + phrase).isEmpty());
+    if (!reachesPhase(coordinator, RecordingCoordinator::Phase::Kind::idle)) {
+        return "the recording was not transcribed";
+    }
+    return {};
+}
+
+// What a delivered dictation leaves behind besides the typed text.
+void expectDelivered() {
     ASSERT_FALSE(HistoryStore::shared().items().isEmpty());
     EXPECT_EQ(HistoryStore::shared().items().first().text, phrase);
+    const RecordingCoordinator& coordinator = RecordingCoordinator::shared();
     EXPECT_EQ(coordinator.dictationTick(), 1);
     EXPECT_TRUE(coordinator.lastLatency().has_value());
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return QGuiApplication::clipboard()->text() == QStringLiteral("before"); }, generous));
+}
+
+} // namespace
+
+TEST(EndToEndDictation, FromTheShortcutToTextInAnotherApplication) {
+    RUN_IN_OWN_SERVICES();
+    X11Peer field = X11Peer::textField();
+    ASSERT_FALSE(field.waitForLine(QStringLiteral("focused")).isEmpty());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    ASSERT_EQ(dictatePhrase(), "");
+    EXPECT_FALSE(field.waitForLine(QStringLiteral("text ") + phrase).isEmpty());
+    expectDelivered();
+}
+
+TEST(EndToEndDictation, FromTheShortcutIntoXterm) {
+    RUN_IN_OWN_SERVICES();
+    const testsupport::RawXterm terminal;
+    ASSERT_TRUE(terminal.isReady());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    ASSERT_EQ(dictatePhrase(), "");
+    EXPECT_EQ(terminal.waitForBytes(phrase.toUtf8().size()), phrase.toUtf8());
+    expectDelivered();
 }

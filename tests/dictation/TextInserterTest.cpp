@@ -4,6 +4,7 @@
 #include "support/EventLoopWait.h"
 #include "support/OwnServices.h"
 #include "support/PrivateXServer.h"
+#include "support/RawXterm.h"
 #include "support/X11Peer.h"
 
 #include <QBuffer>
@@ -95,6 +96,35 @@ TEST(TextInserter, PastesIntoATerminalWithItsOwnPasteKeys) {
     EXPECT_EQ(TextInserter::insert(QStringLiteral("ls -la")), InsertOutcome::typed);
     EXPECT_EQ(terminal.waitForLine(QStringLiteral("text ")), QStringLiteral("text ls -la"));
     letTheRestorationRun();
+}
+
+// xterm types both Ctrl+V and Ctrl+Shift+V as a literal ^V and pastes its primary selection on
+// Shift+Insert: the text arrives whole, and both selections get their contents back.
+TEST(TextInserter, PastesIntoXtermFromThePrimarySelectionAndRestoresBoth) {
+    RUN_IN_OWN_SERVICES();
+    const QString text = QStringLiteral("Grüße, ls -la ✓");
+    for (const QString& program : {QStringLiteral("xterm"), QStringLiteral("uxterm")}) {
+        SCOPED_TRACE(program.toStdString());
+        X11Peer clipboardOwner =
+            X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("on the clipboard")}});
+        ASSERT_FALSE(clipboardOwner.waitForLine(QStringLiteral("owned")).isEmpty());
+        X11Peer primaryOwner =
+            X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("selected words")}},
+                           false, X11Peer::Selection::primary);
+        ASSERT_FALSE(primaryOwner.waitForLine(QStringLiteral("owned")).isEmpty());
+        const testsupport::RawXterm terminal(program);
+        ASSERT_TRUE(terminal.isReady());
+
+        EXPECT_EQ(TextInserter::insert(text), InsertOutcome::typed);
+        EXPECT_EQ(terminal.waitForBytes(text.toUtf8().size()), text.toUtf8());
+
+        letTheRestorationRun();
+        EXPECT_EQ(bytesOf(X11Peer::readClipboard(), QStringLiteral("text/plain")),
+                  "on the clipboard");
+        EXPECT_EQ(bytesOf(X11Peer::readClipboard(X11Peer::Selection::primary),
+                          QStringLiteral("text/plain")),
+                  "selected words");
+    }
 }
 
 TEST(TextInserter, EmptyClipboardIsEmptyAgainAfterThePaste) {

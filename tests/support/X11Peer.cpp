@@ -19,6 +19,11 @@ namespace {
 
 constexpr char modeVariable[] = "BRISSELWAND_X11_PEER";
 constexpr char typesVariable[] = "BRISSELWAND_X11_PEER_TYPES";
+constexpr char selectionVariable[] = "BRISSELWAND_X11_PEER_SELECTION";
+
+QClipboard::Mode peerSelection() {
+    return qgetenv(selectionVariable) == "primary" ? QClipboard::Selection : QClipboard::Clipboard;
+}
 
 QByteArray encodeTypes(const X11Peer::Types& types) {
     QByteArray encoded;
@@ -65,7 +70,7 @@ void takeClipboard() {
     for (const auto& [type, bytes] : decodeTypes(qgetenv(typesVariable))) {
         data->setData(type, bytes);
     }
-    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setMimeData(data, peerSelection());
     say("owned");
 }
 
@@ -110,7 +115,7 @@ int runPeer(const QByteArray& mode) {
         }
         quitWhenInputCloses(takeClipboard);
     } else if (mode == "read") {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData(peerSelection());
         X11Peer::Types types;
         for (const QString& type : data ? data->formats() : QStringList()) {
             types.append({type, data->data(type)});
@@ -160,10 +165,14 @@ const bool peerRan = [] {
 
 } // namespace
 
-X11Peer::X11Peer(const QString& mode, const Types& types) : process_(std::make_unique<QProcess>()) {
+X11Peer::X11Peer(const QString& mode, const Types& types, Selection selection)
+    : process_(std::make_unique<QProcess>()) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(modeVariable), mode);
     environment.insert(QString::fromLatin1(typesVariable), QString::fromLatin1(encodeTypes(types)));
+    environment.insert(QString::fromLatin1(selectionVariable), selection == Selection::primary
+                                                                   ? QStringLiteral("primary")
+                                                                   : QStringLiteral("clipboard"));
     if (mode == QLatin1String("terminal")) {
         // The window's WM_CLASS instance name: that of a terminal emulator.
         environment.insert(QStringLiteral("RESOURCE_NAME"), QStringLiteral("kitty"));
@@ -184,8 +193,9 @@ X11Peer::~X11Peer() {
     }
 }
 
-X11Peer X11Peer::owner(const Types& types, bool waitForGo) {
-    return X11Peer(waitForGo ? QStringLiteral("own-on-go") : QStringLiteral("own"), types);
+X11Peer X11Peer::owner(const Types& types, bool waitForGo, Selection selection) {
+    return X11Peer(waitForGo ? QStringLiteral("own-on-go") : QStringLiteral("own"), types,
+                   selection);
 }
 
 X11Peer X11Peer::keyboardGrab() {
@@ -200,8 +210,8 @@ X11Peer X11Peer::terminal() {
     return X11Peer(QStringLiteral("terminal"), {});
 }
 
-X11Peer::Types X11Peer::readClipboard() {
-    X11Peer reader(QStringLiteral("read"), {});
+X11Peer::Types X11Peer::readClipboard(Selection selection) {
+    X11Peer reader(QStringLiteral("read"), {}, selection);
     reader.waitForLine(QStringLiteral("end"));
     QByteArray encoded;
     for (const QString& line : reader.lines_) {

@@ -9,14 +9,17 @@
 #include <memory>
 
 // Another X client for tests: a child process of the test executable that owns or reads the
-// clipboard, holds a keyboard grab, or shows a text field that reports what it receives.
+// clipboard or the primary selection, holds a keyboard grab, or shows a text field that reports
+// what it receives.
 class X11Peer {
 public:
     using Types = QList<QPair<QString, QByteArray>>;
+    enum class Selection { clipboard, primary };
 
-    // Takes the clipboard with these types (at once, or when `go()` is called) and keeps it while
+    // Takes the selection with these types (at once, or when `go()` is called) and keeps it while
     // it runs; prints "owned".
-    static X11Peer owner(const Types& types, bool waitForGo = false);
+    static X11Peer owner(const Types& types, bool waitForGo = false,
+                         Selection selection = Selection::clipboard);
     // Grabs the keyboard while it runs; prints "grabbed".
     static X11Peer keyboardGrab();
     // Shows a focused text field; prints "focused", then "text <its text>" on every change.
@@ -24,8 +27,8 @@ public:
     // The same in a window whose WM_CLASS names a terminal emulator, which types Ctrl+V as a
     // literal "^V" and pastes on Ctrl+Shift+V, as terminals do.
     static X11Peer terminal();
-    // Every type the clipboard offers to a client with its bytes, read by a fresh peer.
-    static Types readClipboard();
+    // Every type the selection offers to a client with its bytes, read by a fresh peer.
+    static Types readClipboard(Selection selection = Selection::clipboard);
 
     ~X11Peer();
     X11Peer(X11Peer&&) = default;
@@ -37,7 +40,7 @@ public:
     void go();
 
 private:
-    X11Peer(const QString& mode, const Types& types);
+    X11Peer(const QString& mode, const Types& types, Selection selection = Selection::clipboard);
 
     std::unique_ptr<QProcess> process_;
     QStringList lines_;
