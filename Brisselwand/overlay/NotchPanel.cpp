@@ -67,6 +67,7 @@ bool NotchPanel::isAnimatingFrame() const {
 void NotchPanel::orderFrontRegardless() {
     show();
     raise();
+    fitInputRegion();
 }
 
 void NotchPanel::orderOut() {
@@ -79,6 +80,20 @@ void NotchPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_view->resize(size());
     applyMask();
+    // A hidden panel takes its size on screen only when it is shown.
+    if (isVisible()) {
+        fitInputRegion();
+    }
+}
+
+// On X11, Qt gives a window that starts taking clicks an input region of the size it has on
+// screen at that moment, and keeps it: a panel that grew since would pass the clicks on its new
+// part (a message's button) to the window below. Taking clicks anew fits the region to the size.
+void NotchPanel::fitInputRegion() {
+    if (!m_ignoresMouseEvents) {
+        windowHandle()->setFlag(Qt::WindowTransparentForInput, true);
+        windowHandle()->setFlag(Qt::WindowTransparentForInput, false);
+    }
 }
 
 void NotchPanel::applyMask() {

@@ -45,6 +45,7 @@ protected:
 
 private:
     void applyMask();
+    void fitInputRegion();
 
     NotchView* m_view;
     QVariantAnimation m_frameAnimation;

@@ -4,6 +4,7 @@
 #include "overlay/NotchController.h"
 #include "overlay/NotchPanel.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -98,6 +99,35 @@ TEST_F(NotchPanelX11Test, ClicksPassThroughWhileTranscribing) {
     client.click(panelCentre());
     EXPECT_TRUE(waitFor([&] { return taps == 1; }));
     EXPECT_EQ(client.takeButtonPresses(below), 0);
+}
+
+// The panel starts smaller than a message, whether hidden or showing a recording: the message's
+// button at its far end, where the panel grew, takes the click.
+TEST_F(NotchPanelX11Test, AMessageButtonTakesTheClickWhereThePanelGrew) {
+    if (!inPrivateXServer()) {
+        return;
+    }
+    std::optional<NotchAction> chosen;
+    controller.onAction = [&chosen](NotchAction action) { chosen = action; };
+    const std::optional<NotchContent> shownBefore[] = {
+        std::nullopt, NotchContent::recording(QDateTime::currentDateTimeUtc())};
+    for (const auto& before : shownBefore) {
+        if (before) {
+            showAndWait(*before);
+        }
+        chosen.reset();
+        showAndWait(NotchContent::message({NotchIcon::micOff, NotchTone::warn,
+                                           QStringLiteral("Microphone is off"), std::nullopt,
+                                           NotchAction::openMicrophoneSettings, 5}));
+        ASSERT_TRUE(waitFor([&] { return !controller.panel().isAnimatingFrame(); }));
+        const auto* button = controller.panel().findChild<QAbstractButton*>();
+        ASSERT_NE(button, nullptr);
+
+        client.click(button->mapToGlobal(button->rect().center()));
+        EXPECT_TRUE(waitFor([&] { return chosen.has_value(); }));
+        EXPECT_EQ(chosen, NotchAction::openMicrophoneSettings);
+        controller.hide();
+    }
 }
 
 } // namespace
