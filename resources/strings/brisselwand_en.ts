@@ -38,7 +38,7 @@
     </message>
     <message>
         <source>Turn on Brisselwand in System Settings</source>
-        <translation>Turn on Brisselwand in Settings</translation>
+        <translation>Can’t reach the sound server. Check the input</translation>
     </message>
     <message>
         <source>macOS blocks typing there. The text is in History</source>

@@ -327,8 +327,8 @@ TEST(DictationMessages, TextsIconsTonesActionsAndDurations) {
     } rows[] = {
         {DictationMessages::microphoneOff(),
          {NotchIcon::micOff, NotchTone::warn, "Microphone is off",
-          QStringLiteral("Turn on Brisselwand in Settings"), NotchAction::openMicrophoneSettings,
-          5}},
+          QStringLiteral("Can’t reach the sound server. Check the input"),
+          NotchAction::openMicrophoneSettings, 5}},
         {DictationMessages::microphoneBusy(),
          {NotchIcon::micOff, NotchTone::warn, "Microphone is busy",
           QStringLiteral("Another app may be holding it"), NotchAction::retry, 5}},

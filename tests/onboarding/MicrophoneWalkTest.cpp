@@ -4,6 +4,7 @@
 #include "support/AppProcess.h"
 #include "support/EventLoopWait.h"
 #include "support/OwnServices.h"
+#include "support/SettingsStandIn.h"
 #include "support/XTestPointer.h"
 
 #include <QDir>
@@ -42,19 +43,6 @@ bool showsGreen(const QRect& area) {
         }
     }
     return false;
-}
-
-// A desktop settings program that only writes down how it was started.
-QString recordingSettingsStandIn(const QTemporaryDir& dir) {
-    const QString script = dir.filePath(QStringLiteral("gnome-control-center"));
-    QFile file(script);
-    file.open(QIODevice::WriteOnly);
-    // Written aside and renamed, so that the file never shows up before its contents.
-    file.write("#!/bin/sh\nd=$(dirname \"$0\")\necho \"$@\" > \"$d/settings-opening\"\n"
-               "mv \"$d/settings-opening\" \"$d/settings-opened\"\n");
-    file.close();
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    return dir.filePath(QStringLiteral("settings-opened"));
 }
 
 // A sound server that can be started and stopped at one address.
@@ -106,12 +94,12 @@ private:
 TEST(MicrophoneWalk, ThePageFollowsTheSoundServer) {
     RUN_IN_OWN_SERVICES();
     const QTemporaryDir dir;
-    const QString settingsOpened = recordingSettingsStandIn(dir);
+    const testsupport::SettingsStandIn settings;
     SoundServer sound(dir);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PULSE_SERVER"), sound.address());
     environment.insert(QStringLiteral("PATH"),
-                       dir.path() + u':' + environment.value(QStringLiteral("PATH")));
+                       settings.folder() + u':' + environment.value(QStringLiteral("PATH")));
     environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
     AppProcess app({}, environment);
     ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
@@ -128,10 +116,7 @@ TEST(MicrophoneWalk, ThePageFollowsTheSoundServer) {
     saveScreenshot(QStringLiteral("onboarding-microphone-denied"));
 
     ASSERT_TRUE(tree.press(button, QStringLiteral("Open Settings")));
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(settingsOpened); }, 10s));
-    QFile opened(settingsOpened);
-    opened.open(QIODevice::ReadOnly);
-    EXPECT_EQ(opened.readAll().trimmed(), QByteArray("sound"));
+    EXPECT_EQ(settings.waitForOpenedPage(), QByteArray("sound"));
 
     // The server starts: the page notices and moves on once, to the accessibility step.
     sound.start();
