@@ -21,6 +21,11 @@ void MainWindowController::show() {
         connect(window_, &MainWindow::closing, this, &MainWindowController::windowWillClose);
     }
     ActivationPolicy::shared().setPolicy(ActivationPolicy::Policy::regular);
+    // A minimised window counts as visible, but raising and activating it leaves it iconic: it
+    // has to be restored first, where it was.
+    if (window_->isMinimized()) {
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    }
     if (!window_->isVisible()) {
         if (const QScreen* const screen = QGuiApplication::primaryScreen()) {
             QRect frame = window_->frameGeometry();

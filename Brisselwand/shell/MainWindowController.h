@@ -23,8 +23,8 @@ public:
     // Absent until the first show; then kept for the life of the controller.
     MainWindow* window() const { return window_; }
 
-    // Creates the window on first use, switches to the regular policy, centres the window when
-    // it is not visible yet, raises it and activates it.
+    // Creates the window on first use, switches to the regular policy, restores the window when
+    // it is minimised, centres it when it is not visible yet, raises it and activates it.
     void show();
 
 private:

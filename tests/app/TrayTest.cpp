@@ -17,8 +17,12 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 // Xlib's macros (None, Status...) must not reach the headers above.
@@ -216,6 +220,114 @@ TEST(Tray, TheIconJoinsALateTrayAndItsClicksOpenAndCloseThePopup) {
 
     desktop.click(icon->frame.center());
     EXPECT_TRUE(waitUntil([&] { return popupOf(desktop, app.pid()).has_value(); }));
+}
+
+// The share of an image's pixels that are nearly white.
+double brightShare(const QImage& image) {
+    qsizetype bright = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            bright += qGray(image.pixel(x, y)) > 200 ? 1 : 0;
+        }
+    }
+    return image.isNull() ? 1 : double(bright) / (double(image.width()) * image.height());
+}
+
+// openbox, the window manager that minimises, restores and stacks the windows. Without its
+// minimise animation, a window it restores shows at once where it belongs.
+struct WindowManager {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    bool running = false;
+
+    explicit WindowManager(const X11Desktop& desktop) {
+        const QString config =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/openbox/rc.xml");
+        QDir().mkpath(QFileInfo(config).absolutePath());
+        QFile file(config);
+        running = file.open(QIODevice::WriteOnly) &&
+                  file.write("<openbox_config xmlns='http://openbox.org/3.4/rc'><theme>"
+                             "<animateIconify>no</animateIconify></theme></openbox_config>") > 0;
+        file.close();
+        process->start(QStringLiteral("openbox"),
+                       {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
+        running = running && waitUntil([&] { return desktop.hasWindowManager(); });
+    }
+    ~WindowManager() {
+        process->terminate();
+        process->waitForFinished();
+    }
+};
+
+TEST(Tray, AMinimisedMainWindowComesBackFromASecondStartAndFromSettings) {
+    RUN_IN_OWN_SERVICES();
+    AppSettings::shared().setOnboardingCompleted(true);
+    X11Desktop desktop;
+    const WindowManager windowManager(desktop);
+    ASSERT_TRUE(windowManager.running);
+    const TrayHost tray;
+    AppProcess app;
+    ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
+    std::optional<X11Desktop::Window> icon;
+    ASSERT_TRUE(waitUntil([&] { return (icon = trayIconOf(desktop, app.pid())).has_value(); }));
+    // Another application's window, over which the main window must come.
+    QProcess xterm;
+    xterm.start(QStringLiteral("xterm"),
+                {QStringLiteral("-geometry"), QStringLiteral("150x60+0+0")});
+    ASSERT_TRUE(waitUntil([&] { return !desktop.windowsOf(xterm.processId()).isEmpty(); }));
+
+    const auto mainWindow = [&]() -> std::optional<X11Desktop::Window> {
+        for (const X11Desktop::Window& window : desktop.windowsOf(app.pid())) {
+            if (!window.popup && window.frame.size() == QSize(1000, 660)) {
+                return window;
+            }
+        }
+        return std::nullopt;
+    };
+    // Mapped, in the normal state, above the other application's window and drawn: the settings
+    // are dark where the white terminal lies beneath them.
+    const auto inFront = [&] {
+        const std::optional<X11Desktop::Window> window = mainWindow();
+        if (!window || desktop.state(window->id) != X11Desktop::State::normal) {
+            return false;
+        }
+        const QList<unsigned long> stacking = desktop.stacking();
+        const QList<X11Desktop::Window> others = desktop.windowsOf(xterm.processId());
+        return brightShare(desktop.grab(window->frame)) < 0.05 &&
+               std::all_of(others.begin(), others.end(), [&](const X11Desktop::Window& other) {
+                   return stacking.indexOf(other.id) < stacking.indexOf(window->id);
+               });
+    };
+    const auto minimise = [&] {
+        const std::optional<X11Desktop::Window> window = mainWindow();
+        ASSERT_TRUE(window.has_value());
+        const unsigned long id = window->id;
+        desktop.minimise(id);
+        ASSERT_TRUE(waitUntil(
+            [&] { return !mainWindow() && desktop.state(id) == X11Desktop::State::iconic; }));
+    };
+
+    AppProcess first;
+    EXPECT_EQ(first.waitForExit(), 0) << first.output().toStdString();
+    ASSERT_TRUE(waitUntil(inFront)) << app.output().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(minimise());
+    AppProcess second;
+    EXPECT_EQ(second.waitForExit(), 0) << second.output().toStdString();
+    EXPECT_TRUE(waitUntil(inFront));
+    testsupport::saveScreenshot(QStringLiteral("shell-restored-by-second-start"));
+
+    ASSERT_NO_FATAL_FAILURE(minimise());
+    desktop.click(icon->frame.center());
+    const AccessibilityTree tree = app.accessibility();
+    const std::optional<AccessibleNode> settings =
+        tree.waitForShowing(QStringLiteral("push button"), QStringLiteral("Settings…"));
+    ASSERT_TRUE(settings.has_value()) << AccessibilityTree::describe(tree.snapshot()).toStdString();
+    desktop.click(settings->extents.center());
+    EXPECT_TRUE(waitUntil(inFront));
+    testsupport::saveScreenshot(QStringLiteral("shell-restored-by-settings"));
+    xterm.terminate();
+    xterm.waitForFinished();
 }
 
 TEST(Tray, TheIconFollowsThePhase) {

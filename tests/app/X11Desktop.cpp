@@ -99,6 +99,39 @@ void X11Desktop::requestClose(unsigned long window) {
     XSync(display_, False);
 }
 
+void X11Desktop::minimise(unsigned long window) {
+    XIconifyWindow(display_, window, DefaultScreen(display_));
+    XSync(display_, False);
+}
+
+X11Desktop::State X11Desktop::state(unsigned long window) const {
+    const std::vector<unsigned long> state = platform::windowProperty32(
+        display_, window, "WM_STATE", XInternAtom(display_, "WM_STATE", False), 1);
+    if (state.empty()) {
+        return State::withdrawn;
+    }
+    switch (state.front()) {
+    case NormalState:
+        return State::normal;
+    case IconicState:
+        return State::iconic;
+    default:
+        return State::withdrawn;
+    }
+}
+
+bool X11Desktop::hasWindowManager() const {
+    return !platform::windowProperty32(display_, DefaultRootWindow(display_),
+                                       "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1)
+                .empty();
+}
+
+QList<unsigned long> X11Desktop::stacking() const {
+    const std::vector<unsigned long> windows = platform::windowProperty32(
+        display_, DefaultRootWindow(display_), "_NET_CLIENT_LIST_STACKING", XA_WINDOW, 4096);
+    return {windows.begin(), windows.end()};
+}
+
 QByteArray X11Desktop::textProperty(unsigned long window, const char* name) const {
     Atom type = 0;
     int format = 0;

@@ -19,6 +19,8 @@ public:
         bool popup = false;    // placed by the application itself (override-redirect)
         bool embedded = false; // inside another window, such as an icon docked in a tray
     };
+    // A top-level window's state as its window manager records it (ICCCM WM_STATE).
+    enum class State { withdrawn, normal, iconic };
 
     X11Desktop();
     ~X11Desktop();
@@ -34,6 +36,13 @@ public:
     void pressToggleShortcut();
     // Asks the window to close, as a window manager's close button does.
     void requestClose(unsigned long window);
+    // Asks the window manager to minimise the window, as its minimise button does.
+    void minimise(unsigned long window);
+    State state(unsigned long window) const;
+    // Whether a window manager runs on the screen (it announces itself on the root window).
+    bool hasWindowManager() const;
+    // The windows the window manager manages, from the bottom of the stack to the top.
+    QList<unsigned long> stacking() const;
     // A text property of the window (such as _NET_STARTUP_ID); empty when it has none.
     QByteArray textProperty(unsigned long window, const char* name) const;
     // The screen's pixels in the area.
