@@ -66,6 +66,8 @@ InstallView::InstallView(SelfInstaller& installer, QWidget* parent)
     , caption_(label(StringTable::localized("We move the app, then open it again. Takes a second."),
                      Geist::Face::regular, 13, Palette::textSecondary()))
     , install_(makeMainButton(StringTable::localized("Move and relaunch"))) {
+    // Return presses "Move and relaunch", as on the onboarding's pages.
+    new DefaultButtonShortcut(*this);
     auto* const right = new QWidget;
     auto* const column = new QVBoxLayout(right);
     column->setContentsMargins(0, 0, 0, 0);

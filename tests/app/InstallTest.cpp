@@ -8,6 +8,7 @@
 #include "support/AppProcess.h"
 #include "support/EventLoopWait.h"
 #include "support/OwnServices.h"
+#include "support/XTestKeyboard.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,9 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+// Xlib's macros (None, Status...) must not reach the headers above.
+#include <X11/keysym.h>
 
 using testsupport::AppProcess;
 using testsupport::waitUntil;
@@ -72,7 +76,14 @@ TEST(Install, ADownloadedCopyInstallsItselfAndHandsOverToTheInstalledCopy) {
     EXPECT_TRUE(tree.waitForShowing(QStringLiteral("push button"), QStringLiteral("Quit")));
     testsupport::saveScreenshot(QStringLiteral("shell-install-screen"));
 
-    ASSERT_TRUE(tree.press(QStringLiteral("push button"), installButton));
+    // Return presses the window's default button, once the window has the keyboard.
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<testsupport::AccessibleNode> windows =
+            tree.showing(QString(), QStringLiteral("Brisselwand"));
+        return std::any_of(windows.begin(), windows.end(),
+                           [](const auto& window) { return window.has(QStringLiteral("active")); });
+    })) << testsupport::AccessibilityTree::describe(tree.snapshot()).toStdString();
+    testsupport::XTestKeyboard().chord({XK_Return});
     // This copy quits once the installed one runs.
     EXPECT_EQ(app.waitForExit(), 0) << app.output().toStdString();
     const qint64 installed = platform::SingleInstance().holder();
