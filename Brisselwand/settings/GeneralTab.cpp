@@ -59,11 +59,17 @@ QWidget* GeneralTab::shortcutSection() {
     }
     const QString holdTitle = StringTable::localized("Hold to talk");
     const QString escTitle = StringTable::localized("Esc cancels");
+    // The recorder keeps its ideal size and the title its line: the keycaps leave less than half
+    // the tab beside the title, so this column takes the width the row needs from the other one.
+    auto* recorder = new ShortcutRecorder(toggleRecording());
+    recorder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* shortcutRow =
+        new SettingsRow(StringTable::localized("Press – talk – press"), std::nullopt, {recorder});
+    shortcutRow->titleLabel()->setWordWrap(false);
     return new SettingsSection(
         StringTable::localized("Shortcut"),
         {
-            new SettingsRow(StringTable::localized("Press – talk – press"), std::nullopt,
-                            {new ShortcutRecorder(toggleRecording())}),
+            shortcutRow,
             new SettingsRow(holdTitle, std::nullopt,
                             {SettingControls::select<HoldKey>(holdKeys,
                                                               bind(settings_, &AppSettings::holdKey,

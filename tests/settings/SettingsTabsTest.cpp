@@ -5,8 +5,10 @@
 #include "core/ModelManager.h"
 #include "core/PermissionsManager.h"
 #include "design/MonoToggle.h"
+#include "design/Palette.h"
 #include "design/SelectFieldBase.h"
 #include "design/SelectFieldList.h"
+#include "dictation/ShortcutRecorder.h"
 #include "platform/PreferencesStore.h"
 #include "settings/AboutTab.h"
 #include "settings/GeneralTab.h"
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -75,6 +78,71 @@ QStringList texts(const QWidget& root) {
 
 std::optional<platform::PreferenceValue> stored(const char* key) {
     return platform::PreferencesStore::standard().object(QString::fromLatin1(key));
+}
+
+// The settings screen as the main window shows it, 1000 by 660, on the window's flat colour.
+class SettingsScreen {
+public:
+    explicit SettingsScreen(SettingsTab tab) {
+        window_.setFixedSize(1000, 660);
+        QPalette palette = window_.palette();
+        palette.setColor(QPalette::Window, Palette::background());
+        window_.setPalette(palette);
+        window_.setAutoFillBackground(true);
+        router_.setScreen(AppRouter::Screen::settings);
+        router_.setTab(tab);
+        auto* layout = new QVBoxLayout(&window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view_ = new SettingsView(router_, PermissionsManager::shared(), &window_);
+        layout->addWidget(view_);
+        window_.show();
+        settle();
+    }
+
+    QWidget& tab() const { return *view_->tabContent(); }
+    // Texts that wrap settle their height once their width is known: let the layout go round.
+    void settle() {
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::processEvents();
+        }
+    }
+    QRect placed(const QWidget& widget) const {
+        return {widget.mapTo(&window_, QPoint(0, 0)), widget.size()};
+    }
+    QImage render() {
+        QImage image(window_.size(), QImage::Format_RGB32);
+        window_.render(&image);
+        image.save(QStringLiteral(BRISSELWAND_BINARY_DIR "/screenshots/") +
+                   testing::UnitTest::GetInstance()->current_test_info()->name() +
+                   QStringLiteral(".png"));
+        return image;
+    }
+
+private:
+    AppRouter router_;
+    QWidget window_;
+    SettingsView* view_ = nullptr;
+};
+
+// Whether anything is drawn in the area: a pixel clearly brighter than the window's colour.
+bool hasInk(const QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(image.pixel(x, y)) > qGray(Palette::background().rgb()) + 60) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QLabel* labelReading(const QWidget& root, const QString& text) {
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+        if (label->text() == text) {
+            return label;
+        }
+    }
+    return nullptr;
 }
 
 GeneralTab* generalTab() {
@@ -190,6 +258,34 @@ TEST(GeneralTab, OpenAtLoginWritesTheAutostartEntryAndSpringsBackWhenItCannot) {
     login->click();
     EXPECT_FALSE(login->isChecked());
     EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST(GeneralTab, ThePressTalkPressTitleKeepsItsLineBesideTheRecorder) {
+    SettingsScreen screen(SettingsTab::general);
+    const QLabel* title = labelReading(screen.tab(), QStringLiteral("Press – talk – press"));
+    ASSERT_NE(title, nullptr);
+    const QRect box = screen.placed(*title);
+    const int line = title->fontMetrics().height();
+    const int natural = title->fontMetrics().horizontalAdvance(title->text());
+    const QImage image = screen.render();
+    // The last word ends the first line, and nothing is drawn under it.
+    EXPECT_TRUE(hasInk(image, QRect(box.left() + natural - 8, box.top(), 8, line)));
+    const QWidget* row = title->parentWidget()->parentWidget();
+    const QRect rowBox = screen.placed(*row);
+    EXPECT_FALSE(hasInk(
+        image, QRect(box.left(), box.top() + line, natural, rowBox.bottom() - box.top() - line)));
+
+    // The recorder keeps its size beside it, and every other text of the tab keeps its line too.
+    const auto* recorder = screen.tab().findChild<ShortcutRecorder*>();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->width(), recorder->sizeHint().width());
+    EXPECT_GE(screen.placed(*recorder).left() - box.left(), natural + 32);
+    for (const QLabel* label : screen.tab().findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty()) {
+            EXPECT_LT(label->height(), 2 * label->fontMetrics().height())
+                << label->text().toStdString() << " wraps";
+        }
+    }
 }
 
 TEST(GeneralTab, ListsASourceAddedToTheSoundServer) {
