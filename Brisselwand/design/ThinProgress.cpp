@@ -2,19 +2,56 @@
 
 #include "design/Palette.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
 constexpr int barHeight = 2;
+constexpr double percent = 100;
 
+// Screen readers meet the bar as a progress bar whose value is the filled percentage.
+class ThinProgressAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ThinProgressAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override {
+        return ThinProgress::filledFraction(
+                   static_cast<const ThinProgress*>(widget())->fraction()) *
+               percent;
+    }
+    // The bar shows progress; it takes no value from outside.
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return percent; }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return 0.0; }
+};
+
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("ThinProgress") && object && object->isWidgetType()) {
+        return new ThinProgressAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
 }
+
+} // namespace
 
 ThinProgress::ThinProgress(double fraction, const QColor& color, QWidget* parent)
     : QWidget(parent)
     , m_fraction(fraction)
     , m_color(color) {
+    static std::once_flag accessibility;
+    std::call_once(accessibility, [] { QAccessible::installFactory(accessibleFactory); });
+
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(barHeight);
 }
@@ -24,6 +61,10 @@ void ThinProgress::setFraction(double fraction) {
     if (!same) {
         m_fraction = fraction;
         update();
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent event(this, filledFraction(fraction) * percent);
+            QAccessible::updateAccessibility(&event);
+        }
     }
 }
 

@@ -4,7 +4,8 @@
 #include <QWidget>
 
 // A 2-pixel progress bar as wide as offered: a quiet track with the filled part in colour from
-// the leading edge. Drawn at once; the caller animates changes if it wants to.
+// the leading edge. Drawn at once; the caller animates changes if it wants to. Screen readers
+// read it as a progress bar of 0 to 100, named by its accessible name.
 class ThinProgress : public QWidget {
     Q_OBJECT
 public:

@@ -35,22 +35,42 @@ constexpr int sizeColumnWidth = 64;
 constexpr int progressWidth = 96;
 constexpr qreal dotSize = 8;
 constexpr qreal textButtonHeight = 28;
-constexpr int messageMaxWidth = 200;
 
 QLabel* stateLabel(const QString& content, const QColor& color) {
     return new StyledLabel(content, Geist::font(Geist::Face::regular, textSize), color);
 }
 
-// A failure's own message, shown as received; a long one is cut with an ellipsis on screen and
-// read in full by screen readers and the tooltip.
-QLabel* messageLabel(const QString& message) {
-    QLabel* shown = stateLabel(QString(), Palette::amber());
-    shown->setText(
-        shown->fontMetrics().elidedText(message.simplified(), Qt::ElideRight, messageMaxWidth));
-    shown->setToolTip(message);
-    shown->setAccessibleName(message);
-    return shown;
-}
+// A failure's own message on one line. It asks for its whole width and takes what the row leaves
+// beside the model's texts; a message longer than that is cut with an ellipsis on screen and read
+// in full by screen readers and the tooltip.
+class MessageLabel : public StyledLabel {
+public:
+    explicit MessageLabel(const QString& message)
+        : StyledLabel(QString(), Geist::font(Geist::Face::regular, textSize), Palette::amber())
+        , message_(message.simplified()) {
+        setToolTip(message);
+        setAccessibleName(message);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        setText(message_);
+    }
+
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(message_), StyledLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("…")),
+                StyledLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        StyledLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(message_, Qt::ElideRight, width()));
+    }
+
+private:
+    QString message_;
+};
 
 // Which controls a status calls for; a change of it rebuilds the controls, anything else (a
 // download's progress) updates them in place.
@@ -107,6 +127,7 @@ private:
         case ModelStatus::Case::downloading: {
             progress_ = new ThinProgress(status.progress()->fraction, Palette::text());
             progress_->setFixedWidth(progressWidth);
+            progress_->setAccessibleName(model_.name);
             auto* cancel =
                 new TextButton(StringTable::localized("Cancel"), {false, textButtonHeight});
             connect(cancel, &QAbstractButton::clicked, this,
@@ -142,7 +163,7 @@ private:
             }
             return {shape.failure == 2
                         ? stateLabel(StringTable::localized("Not enough space"), Palette::amber())
-                        : messageLabel(shape.message),
+                        : new MessageLabel(shape.message),
                     secondaryDownload(StringTable::localized("Retry"))};
         }
         return {};
@@ -177,6 +198,13 @@ QWidget* sizeLabel(double sizeMB) {
     return size;
 }
 
+// A model row's accessory: the status controls, then the size, 12 apart.
+QWidget* modelAccessory(QWidget* controls, QWidget* size) {
+    auto* accessory = new AccessoryBox(accessorySpacing);
+    accessory->setWidgets({controls, size});
+    return accessory;
+}
+
 QString diskTitle(std::optional<double> mb) {
     // Until the first measurement arrives the figure stays blank rather than a wrong 0.
     return StringTable::format("Models take %@ on disk",
@@ -198,8 +226,11 @@ ModelsTab::ModelsTab(ModelManager& models, AppSettings& settings, QWidget* paren
         auto* controls = new StatusControls(model, models_, *this);
         statusControls_.append(controls);
         auto* row = new ListRow(std::nullopt, model.name, model.detail(), modelRowHeight,
-                                {controls, sizeLabel(model.sizeMB)});
+                                {modelAccessory(controls, sizeLabel(model.sizeMB))});
         row->setObjectName(model.id);
+        // The catalogue's short texts keep their lines; a failure message takes the room left.
+        row->titleLabel()->setWordWrap(false);
+        row->detailLabel()->setWordWrap(false);
         rows.append(row);
     }
     body->addWidget(new RowList(rows, this));

@@ -224,7 +224,7 @@ SettingsView::SettingsView(AppRouter& router, PermissionsManager& permissions, Q
     screen->addWidget(divider);
 
     // The content column.
-    column_->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
+    column_->setContentsMargins(contentPadding, contentPadding, contentPadding, 0);
     column_->setSpacing(0);
     column_->addWidget(new Eyebrow(StringTable::localized("Settings"), std::nullopt, {}, this), 0,
                        Qt::AlignLeft);
@@ -233,7 +233,12 @@ SettingsView::SettingsView(AppRouter& router, PermissionsManager& permissions, Q
     column_->addSpacing(subtitleTop);
     column_->addWidget(subtitle_);
     column_->addSpacing(tabTop);
+    tabIndex_ = column_->count();
     column_->addStretch(1);
+    // The column does not scroll: a tab taller than the room left for it runs into the bottom
+    // padding instead of being squeezed, and the header stays where it is on every tab.
+    column_->addSpacerItem(
+        new QSpacerItem(0, contentPadding, QSizePolicy::Minimum, QSizePolicy::Preferred));
     screen->addLayout(column_, 1);
 
     const auto updateSelection = [this, sidebarRows] {
@@ -268,8 +273,7 @@ void SettingsView::showTab(SettingsTab tab) {
     }
     content_ = makeTab(tab, router_);
     content_->setParent(this);
-    // Between the header's spacing and the closing stretch.
-    column_->insertWidget(column_->count() - 1, content_);
+    column_->insertWidget(tabIndex_, content_);
     content_->show();
 }
 

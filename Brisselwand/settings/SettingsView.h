@@ -31,5 +31,6 @@ private:
     QLabel* title_;
     QLabel* subtitle_;
     QVBoxLayout* column_;
+    int tabIndex_ = 0; // where the tab goes in the column, between the header and the stretch
     QPointer<QWidget> content_;
 };

@@ -1,11 +1,14 @@
 // The settings screen in the application binary itself, opened as a user opens it (starting the
 // application again once onboarding is done), walked through AT-SPI and seen in screenshots.
 #include "core/AppSettings.h"
+#include "core/ModelManager.h"
 #include "platform/PreferencesStore.h"
 #include "shell/LanguageOptions.h"
 #include "support/AppProcess.h"
 #include "support/EventLoopWait.h"
+#include "support/LoopbackHub.h"
 #include "support/OwnServices.h"
+#include "support/SpokenPhrase.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +46,15 @@ void expectShowing(const AccessibilityTree& tree, const QString& role, const QSt
 TEST(SettingsScreen, OpensOnGeneralAndEveryTabShowsItsControls) {
     RUN_IN_OWN_SERVICES();
     AppSettings::shared().setOnboardingCompleted(true);
-    AppProcess app;
+    // A hub whose download sends a little and then waits, so that it keeps running.
+    LoopbackHub hub;
+    hub.addFile(QString::fromLatin1(modelRepositoryId),
+                ModelManager::modelFileName(*ModelDefinition::find(QStringLiteral("small"))),
+                testsupport::phraseModel(QStringLiteral("hello world")));
+    hub.setFault(LoopbackHub::Fault::stall);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HF_ENDPOINT"), hub.endpoint().toString());
+    AppProcess app({}, environment);
     ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
     AppProcess again;
     EXPECT_EQ(again.waitForExit(), 0) << again.output().toStdString();
@@ -67,6 +78,22 @@ TEST(SettingsScreen, OpensOnGeneralAndEveryTabShowsItsControls) {
     expectShowing(tree, label, QStringLiteral("Models take 0 MB on disk"));
     expectEverythingNamed(tree, "Models");
     testsupport::saveScreenshot(QStringLiteral("settings-models"));
+
+    // A running download shows its progress to screen readers too, beside "Cancel". Small is the
+    // last of the four rows.
+    ASSERT_TRUE(tree.press(button, QStringLiteral("Download"), 3));
+    const std::optional<AccessibleNode> progress =
+        tree.waitForShowing(QStringLiteral("progress bar"), QStringLiteral("Small"));
+    ASSERT_TRUE(progress.has_value()) << AccessibilityTree::describe(tree.snapshot()).toStdString();
+    ASSERT_TRUE(progress->value.has_value());
+    EXPECT_GE(*progress->value, 0);
+    EXPECT_LT(*progress->value, 100);
+    expectShowing(tree, button, QStringLiteral("Cancel"));
+    testsupport::saveScreenshot(QStringLiteral("settings-models-downloading"));
+    ASSERT_TRUE(tree.press(button, QStringLiteral("Cancel")));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return tree.showing(QStringLiteral("progress bar"), QStringLiteral("Small")).isEmpty();
+    }));
 
     ASSERT_TRUE(tree.press(tabRow, QStringLiteral("Permissions")));
     expectShowing(tree, label, QStringLiteral("To press Ctrl+V for you in other apps"));

@@ -4,8 +4,10 @@
 #include "core/HistoryStore.h"
 #include "core/ModelManager.h"
 #include "core/PermissionsManager.h"
+#include "design/ListRow.h"
 #include "design/MonoToggle.h"
 #include "design/Palette.h"
+#include "design/Rendering.h"
 #include "design/SelectFieldBase.h"
 #include "design/SelectFieldList.h"
 #include "dictation/ShortcutRecorder.h"
@@ -32,6 +34,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <array>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -322,6 +325,8 @@ TEST(ModelsTab, EachStatusShowsItsControls) {
     ModelManager& models = ModelManager::shared();
     AppSettings::shared().setSelectedModelId(QStringLiteral("small"));
     const std::unique_ptr<ModelsTab> tab(new ModelsTab(models, AppSettings::shared()));
+    // As wide as the settings screen shows it: a failure message takes the room left in a row.
+    tab->resize(683, tab->sizeHint().height());
     tab->show();
     struct Case {
         ModelStatus status;
@@ -374,6 +379,92 @@ TEST(ModelsTab, EachStatusShowsItsControls) {
     EXPECT_TRUE(rowControls(*tab, "large-v3").contains(QStringLiteral("In use")));
     EXPECT_TRUE(rowControls(*tab, "small").contains(QStringLiteral("Use")));
     EXPECT_FALSE(rowControls(*tab, "small").contains(QStringLiteral("In use")));
+}
+
+// The rows of the list as drawn: the heights between the hairlines along their top edges.
+QList<int> rowHeights(const QImage& image, const QRect& area) {
+    const QColor hairline = over(Palette::hairline(), Palette::background());
+    QList<int> tops;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const std::array<int, 3> xs{area.left(), area.center().x(), area.right()};
+        const bool across = std::all_of(
+            xs.begin(), xs.end(), [&](int x) { return near(image.pixelColor(x, y), hairline); });
+        if (across) {
+            tops.append(y);
+        }
+    }
+    QList<int> heights;
+    for (qsizetype i = 1; i < tops.size(); ++i) {
+        heights.append(tops[i] - tops[i - 1]);
+    }
+    return heights;
+}
+
+TEST(ModelsTab, OnTheScreenRowsKeepTheirHeightAndAFailureMessageTakesTheRoomBesideTheTexts) {
+    ModelManager& models = ModelManager::shared();
+    AppSettings::shared().setSelectedModelId(QStringLiteral("small"));
+    const QString fits = QStringLiteral("The model hub closed the connection early");
+    for (const QString& message : {fits, fits.repeated(4)}) {
+        ModelStatuses statuses;
+        statuses.insert(QStringLiteral("large-v3"), ModelStatus::downloading({0.4, 3100}));
+        statuses.insert(QStringLiteral("small"),
+                        ModelStatus::failed(DownloadFailure::other(message)));
+        models.setStatuses(statuses);
+        SettingsScreen screen(SettingsTab::models);
+        const QImage image = screen.render();
+        const QRect tab = screen.placed(screen.tab());
+
+        // Four rows of 64 and the hairline that closes them, then the memory section.
+        EXPECT_EQ(rowHeights(image, tab).mid(0, 4), QList<int>({64, 64, 64, 64}));
+
+        // The sizes line up at the trailing edge, 12 beside each row's controls.
+        for (const ModelDefinition& model : ModelDefinition::all()) {
+            const QWidget* row = screen.tab().findChild<QWidget*>(model.id);
+            ASSERT_NE(row, nullptr);
+            const QLabel* size = labelReading(*row, sizeText(model.sizeMB));
+            ASSERT_NE(size, nullptr);
+            EXPECT_EQ(screen.placed(*size).right(), tab.right());
+            for (const QWidget* controls : size->parentWidget()->findChildren<QWidget*>(
+                     QString(), Qt::FindDirectChildrenOnly)) {
+                if (controls != size) {
+                    EXPECT_EQ(screen.placed(*size).left() - screen.placed(*controls).right() - 1,
+                              12)
+                        << model.id.toStdString();
+                }
+            }
+        }
+
+        // The message runs from 32 beside the texts of its row to 12 before "Retry", and is cut
+        // only when it is longer than that.
+        const QWidget* small = screen.tab().findChild<QWidget*>(QStringLiteral("small"));
+        const QLabel* shown = nullptr;
+        for (const QLabel* label : small->findChildren<QLabel*>()) {
+            if (label->accessibleName() == message) {
+                shown = label;
+            }
+        }
+        ASSERT_NE(shown, nullptr);
+        const QRect box = screen.placed(*shown);
+        const QRect retry = screen.placed(*buttons(*small, QStringLiteral("Retry")).value(0));
+        const int natural = shown->fontMetrics().horizontalAdvance(message);
+        if (message == fits) {
+            EXPECT_EQ(shown->text(), message);
+            EXPECT_GE(box.width(), natural);
+            EXPECT_GT(box.width(), 200);
+        } else {
+            EXPECT_TRUE(shown->text().endsWith(u'…')) << shown->text().toStdString();
+            const auto* row = qobject_cast<const ListRow*>(small);
+            ASSERT_NE(row, nullptr);
+            int texts = 0;
+            for (const QLabel* text : {row->titleLabel(), row->detailLabel()}) {
+                texts = std::max(texts, screen.placed(*text).left() +
+                                            text->fontMetrics().horizontalAdvance(text->text()));
+            }
+            EXPECT_NEAR(box.left() - texts, 32, 1);
+        }
+        EXPECT_EQ(retry.left() - box.right() - 1, 12);
+        EXPECT_TRUE(hasInk(image, box));
+    }
 }
 
 TEST(ModelsTab, MeasuresTheDiskWhenShownAndAfterADeletion) {

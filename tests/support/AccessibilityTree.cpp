@@ -53,6 +53,9 @@ AccessibleNode nodeFrom(const QJsonObject& object) {
     if (const QJsonValue text = object.value(QStringLiteral("text")); text.isString()) {
         node.text = text.toString();
     }
+    if (const QJsonValue value = object.value(QStringLiteral("value")); value.isDouble()) {
+        node.value = value.toDouble();
+    }
     return node;
 }
 

@@ -19,6 +19,7 @@ struct AccessibleNode {
     QStringList actions;
     QRect extents; // on the screen
     std::optional<QString> text;
+    std::optional<double> value; // of a value object, such as a progress bar
 
     bool has(const QString& state) const { return states.contains(state); }
 };

@@ -8,7 +8,7 @@
 
 An object is {"path": [child indexes from the application], "role", "name", "description",
 "states": [...], "actions": [...], "extents": [x, y, width, height] on the screen,
-"text": the text of a text object}.
+"text": the text of a text object, "value": the current value of a value object (a progress bar)}.
 """
 import json
 import sys
@@ -38,6 +38,7 @@ def describe(obj, path):
         "actions": [],
         "extents": [0, 0, 0, 0],
         "text": None,
+        "value": None,
     }
     try:
         action = obj.queryAction()
@@ -52,6 +53,10 @@ def describe(obj, path):
     try:
         text = obj.queryText()
         node["text"] = text.getText(0, -1)
+    except NotImplementedError:
+        pass
+    try:
+        node["value"] = obj.queryValue().currentValue
     except NotImplementedError:
         pass
     return node
