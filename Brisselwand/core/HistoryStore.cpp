@@ -32,12 +32,21 @@ std::optional<QList<Dictation>> decodeHistory(const QByteArray& contents) {
     return items;
 }
 
+QByteArray encodeHistory(const QList<Dictation>& items) {
+    QJsonArray array;
+    for (const Dictation& dictation : items) {
+        array.append(dictation.toJson());
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
 } // namespace
 
 HistoryStore::HistoryStore(QString filePath, AppSettings& settings, Clock clock)
     : m_filePath(std::move(filePath))
     , m_settings(settings)
     , m_clock(std::move(clock)) {
+    m_fileWrites.setMaxThreadCount(1);
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     load();
     if (!m_items.isEmpty()) {
@@ -107,16 +116,20 @@ void HistoryStore::clear() {
     setLast(std::nullopt);
     // Clearing empties what the user sees; an unreadable file is not theirs to lose unseen.
     setAsideDamagedFile();
+    // A write still under way would bring the file back.
+    waitForFile();
     QFile::remove(m_filePath);
 }
 
 void HistoryStore::save() {
-    QJsonArray array;
-    for (const Dictation& dictation : std::as_const(m_items)) {
-        array.append(dictation.toJson());
-    }
     setAsideDamagedFile();
-    platform::writeFileAtomically(m_filePath, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    m_fileWrites.start([path = m_filePath, items = m_items] {
+        platform::writeFileAtomically(path, encodeHistory(items));
+    });
+}
+
+void HistoryStore::waitForFile() {
+    m_fileWrites.waitForDone();
 }
 
 QList<Dictation> HistoryStore::thisWeek() const {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QThreadPool>
 #include <functional>
 #include <optional>
 
@@ -44,8 +45,12 @@ public:
     void add(const QString& text, double duration);
     // Forgets everything and deletes the file.
     void clear();
-    // Writes the kept list to the file, atomically.
+    // Writes the kept list to the file, atomically. The file changes off the main thread, one
+    // change after another: a damaged or foreign file may hold huge texts, and meanwhile the main
+    // thread has to go on serving the dictation it has just pasted.
     void save();
+    // Blocks until the file holds every change made so far.
+    void waitForFile();
 
     // The kept entries dated at or after the start of the user's current calendar week.
     QList<Dictation> thisWeek() const;
@@ -71,4 +76,7 @@ private:
     QList<Dictation> m_items;
     std::optional<Dictation> m_last;
     bool m_fileIsDamaged = false;
+    // One thread, so that the changes reach the file in the order they were made; destroying it
+    // waits for them.
+    QThreadPool m_fileWrites;
 };

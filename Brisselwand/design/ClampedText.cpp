@@ -5,6 +5,27 @@
 #include <QTextLayout>
 #include <cmath>
 
+namespace {
+
+// The start of the text that `maxLines` lines of `lineWidth` pixels can show: each character
+// that shows is at least a pixel wide and each line ends in at most one break. Laying out no more
+// than that keeps a huge text as cheap as a short one.
+QString visiblePart(const QString& text, int maxLines, qreal lineWidth) {
+    if (maxLines == ClampedText::unlimited) {
+        return text;
+    }
+    qsizetype length = maxLines * (static_cast<qsizetype>(std::ceil(lineWidth)) + 1);
+    if (length >= text.size()) {
+        return text;
+    }
+    if (text.at(length - 1).isHighSurrogate()) {
+        --length;
+    }
+    return text.left(length);
+}
+
+} // namespace
+
 ClampedText::ClampedText(const QString& text, const QFont& font, const QColor& color, int maxLines,
                          QWidget* parent)
     : StyledLabel(QString(), font, color, parent)
@@ -27,7 +48,7 @@ void ClampedText::setFullText(const QString& text) {
 QStringList ClampedText::linesForWidth(int width) const {
     const qreal lineWidth = std::max(width, 1);
     // A line break in the text starts a new line.
-    QString text = m_text;
+    QString text = visiblePart(m_text, m_maxLines, lineWidth);
     text.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(text, font());
     QTextOption option;

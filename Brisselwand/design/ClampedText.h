@@ -6,7 +6,8 @@
 
 // A plain text wrapped to the width it is given and kept to at most a number of lines: the last
 // line shown ends in an ellipsis when the text goes on. Its height follows the lines it shows;
-// with no limit it shows the whole text. Screen readers get the whole text, and the caller may
+// with no limit it shows the whole text. Only the start its lines can show is laid out, so a huge
+// text costs no more than a short one. Screen readers get the whole text, and the caller may
 // make it selectable (QLabel's text interaction flags), which selects the lines as shown.
 class ClampedText : public StyledLabel {
     Q_OBJECT

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 HistorySection::HistorySection(PopupView& popup)
     : popup_(popup)
@@ -55,11 +56,14 @@ void HistorySection::rebuild() {
     const QList<Dictation> items = popup_.services().history.items();
     caption_->setTrailing(QString::number(items.size()));
 
+    // Only the newest entries the history keeps get a row: a longer list comes from a damaged or
+    // foreign file, and a row for each of its entries would hold the popup up for minutes.
+    const qsizetype shown = std::min(items.size(), HistoryStore::capacity);
     auto* rows = new QWidget;
     auto* column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (qsizetype i = 1; i < items.size(); ++i) {
+    for (qsizetype i = 1; i < shown; ++i) {
         column->addWidget(new HistoryRow(popup_, items.at(i)));
     }
     column->addWidget(new Hairline);
@@ -70,6 +74,5 @@ void HistorySection::rebuild() {
     }
     list_->setWidget(rows);
     rows->setAutoFillBackground(false); // the scroll area fills what it is given
-    list_->setFixedHeight(
-        PopupContent::historyListHeight(std::max<qsizetype>(items.size() - 1, 0)));
+    list_->setFixedHeight(PopupContent::historyListHeight(std::max<qsizetype>(shown - 1, 0)));
 }

@@ -7,9 +7,9 @@ class QScrollArea;
 class QVBoxLayout;
 class SectionCaption;
 
-// The earlier dictations: a caption with the number of all kept dictations, and a list of every
-// one but the newest (the last-dictation card shows that), as tall as its rows up to five, then
-// scrolling. A click on a row copies it.
+// The earlier dictations: a caption with the number of all kept dictations, and a list of the
+// newest hundred but the very newest (the last-dictation card shows that), as tall as its rows up
+// to five, then scrolling. A click on a row copies it.
 class HistorySection : public QWidget {
     Q_OBJECT
 public:

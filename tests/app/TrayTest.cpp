@@ -3,6 +3,7 @@
 // operated as a screen reader does, and a dictation started and stopped from it.
 #include "X11Desktop.h"
 #include "core/AppSettings.h"
+#include "core/HistoryStore.h"
 #include "core/ModelManager.h"
 #include "shell/LanguageOptions.h"
 #include "shell/MenuBarIcon.h"
@@ -464,6 +465,67 @@ TEST(Tray, ADictationStartedAndStoppedInThePopupIsTypedIntoTheApplicationInFront
     ASSERT_TRUE(pressInPopup(QStringLiteral("Stop"), Press::accessibility)) << running.failure();
     EXPECT_FALSE(field.waitForLine(QStringLiteral("text ") + phrase).isEmpty())
         << running.failure();
+}
+
+// History files the application never writes itself (it keeps 100 dictations), as a damaged or
+// foreign one may be: far more entries than that, or one entry of a huge text. Either is loaded
+// whole, yet the application starts, its popup lists no more than it keeps, and dictation works.
+TEST(Tray, AnOversizedHistoryFileFreezesNeitherThePopupNorTheDictation) {
+    RUN_IN_OWN_SERVICES();
+    const auto entries = [](qsizetype count, const QString& text) {
+        QList<Dictation> items;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (qsizetype i = 0; i < count; ++i) {
+            items.append({QUuid::createUuid(), text, now.addSecs(-60 * i), 3});
+        }
+        return items;
+    };
+    const struct {
+        const char* shape;
+        QList<Dictation> items;
+        qsizetype rows;
+    } files[] = {
+        {"many-entries",
+         entries(200'000, QStringLiteral("a dictation of a few words, as people say them")), 99},
+        {"huge-entry", entries(1, QStringLiteral("words ").repeated(3'500'000)), 0},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.shape);
+        X11Peer field = X11Peer::textField();
+        ASSERT_FALSE(field.waitForLine(QStringLiteral("focused")).isEmpty());
+        HistoryStore& history = HistoryStore::shared();
+        history.setItems(file.items);
+        history.save();
+        history.waitForFile();
+        RunningTray running;
+        ASSERT_EQ(running.start().toStdString(), "") << running.failure();
+
+        ASSERT_TRUE(running.openPopup()) << running.failure();
+        const AccessibilityTree tree = running.app.accessibility();
+        ASSERT_TRUE(tree.waitForShowing(QStringLiteral("push button"), QStringLiteral("Copy")))
+            << running.failure();
+        qsizetype rows = 0;
+        for (const AccessibleNode& node : tree.snapshot()) {
+            // A history row is a button that copies its dictation.
+            rows += node.role == QStringLiteral("push button") &&
+                    node.description == QStringLiteral("Copy");
+        }
+        EXPECT_EQ(rows, file.rows);
+        testsupport::saveScreenshot(QStringLiteral("tray-popup-history-") + file.shape);
+        testsupport::XTestKeyboard().chord({XK_Escape});
+        ASSERT_TRUE(
+            waitUntil([&] { return !popupOf(running.desktop, running.app.pid()).has_value(); }));
+
+        running.desktop.pressToggleShortcut();
+        ASSERT_TRUE(waitUntil([&] {
+            return iconShows(running.desktop, running.app.pid(), running.icon, State::recording);
+        })) << running.failure();
+        ASSERT_TRUE(testsupport::speakIntoMicrophone(phrase));
+
+        running.desktop.pressToggleShortcut();
+        EXPECT_FALSE(field.waitForLine(QStringLiteral("text ") + phrase).isEmpty())
+            << running.failure();
+    }
 }
 
 namespace {

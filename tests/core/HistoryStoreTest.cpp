@@ -95,6 +95,7 @@ TEST_F(HistoryStoreTest, UnusableFilesGiveAnEmptyHistoryAndAreKeptAsideOnTheNext
         EXPECT_EQ(fileContents(), contents) << "loading leaves the file alone";
 
         store->add(QStringLiteral("new"), 1);
+        store->waitForFile();
         const QStringList aside = setAside();
         ASSERT_EQ(aside.size(), 1);
         QFile kept(dir.filePath(QStringLiteral("Brisselwand/") + aside.first()));
@@ -120,6 +121,7 @@ TEST_F(HistoryStoreTest, LoadsOversizedFilesWholeAndTrimsAtTheNextAddition) {
 
     const Dictation oldestKept = store->items().at(98);
     store->add(QStringLiteral("newest"), 2);
+    store->waitForFile();
     ASSERT_EQ(store->items().size(), 100);
     EXPECT_EQ(store->items().first().text, "newest");
     EXPECT_EQ(store->items().last(), oldestKept);
@@ -132,6 +134,7 @@ TEST_F(HistoryStoreTest, WritesTheExactFileForm) {
     store->add(QStringLiteral("first"), 1.25);
     now = referenceDate.addSecs(60);
     store->add(QStringLiteral("second"), 3);
+    store->waitForFile();
 
     const QByteArray contents = fileContents();
     EXPECT_FALSE(contents.contains('\n')) << "compact form";
@@ -173,6 +176,7 @@ TEST_F(HistoryStoreTest, ClearEmptiesAndDeletesAlwaysNotifying) {
     EXPECT_EQ(itemsChanged.count(), 1) << "clearing notifies even when empty";
 
     store->add(QStringLiteral("x"), 1);
+    store->waitForFile();
     ASSERT_TRUE(QFile::exists(historyPath()));
     store->clear();
     EXPECT_TRUE(store->items().isEmpty());

@@ -385,12 +385,15 @@ TEST(PopupView, SectionsAppearWithTheirConditions) {
 TEST(PopupView, HistoryListsAllButTheNewestAndScrollsFromFiveRows) {
     PopupFixture f;
     f.open();
+    // A file the application did not write may hold more than it keeps: the list shows the
+    // newest it keeps, the caption counts them all.
     const struct {
         int items;
         int rows;
         int height;
         bool scrolls;
-    } cases[] = {{1, 0, 1, false}, {3, 2, 83, false}, {5, 4, 165, false}, {100, 99, 205, true}};
+    } cases[] = {{1, 0, 1, false},     {3, 2, 83, false},    {5, 4, 165, false},
+                 {100, 99, 205, true}, {150, 99, 205, true}, {2'000, 99, 205, true}};
     for (const auto& c : cases) {
         const QList<Dictation> items = dictations(c.items);
         f.history.setItems(items);

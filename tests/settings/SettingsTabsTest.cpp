@@ -226,6 +226,7 @@ TEST(GeneralTab, ClearEmptiesTheHistoryAndItsFile) {
     EXPECT_TRUE(texts(*tab).contains(QStringLiteral("1 dictation stored")));
     history.add(QStringLiteral("Second words"), 2);
     EXPECT_TRUE(texts(*tab).contains(QStringLiteral("2 dictations stored")));
+    history.waitForFile();
     EXPECT_TRUE(QFile::exists(history.fileURL()));
     ASSERT_TRUE(clear->isEnabled());
 
