@@ -28,10 +28,13 @@ constexpr qreal shortcutKeyMinHeight = 28;
 constexpr qreal shortcutKeyCornerRadius = 7;
 constexpr qreal shortcutKeyFontSize = 12;
 
-Keycap::Look shortcutKeyLook() {
+// Dark on the light face. On the grey face of a disabled button dark would all but vanish: there
+// the keys grey out with the title.
+Keycap::Look shortcutKeyLook(bool enabled) {
     return {Geist::font(Geist::Face::monoRegular, shortcutKeyFontSize),
-            withOpacity(Palette::background(), 0.7), shortcutKeyCornerRadius,
-            withOpacity(Palette::background(), 0.16)};
+            enabled ? withOpacity(Palette::background(), 0.7) : Palette::textTertiary(),
+            shortcutKeyCornerRadius,
+            enabled ? withOpacity(Palette::background(), 0.16) : Palette::border()};
 }
 
 QColor white(qreal opacity) {
@@ -92,7 +95,7 @@ void PrimaryButton::paintEvent(QPaintEvent*) {
         const QList<QRectF> boxes = keycapBoxes();
         for (qsizetype i = 0; i < boxes.size(); ++i) {
             Keycap::paint(painter, QStyle::visualRect(layoutDirection(), rect(), boxes[i].toRect()),
-                          m_keycaps[i], shortcutKeyLook());
+                          m_keycaps[i], shortcutKeyLook(isEnabled()));
         }
         labelRect.setRight(boxes.front().left() - shortcutSpacing);
         labelRect = QStyle::visualRect(layoutDirection(), rect(), labelRect.toRect());
@@ -114,7 +117,7 @@ void PrimaryButton::setKeycaps(const QStringList& keycaps) {
 }
 
 QList<QRectF> PrimaryButton::keycapBoxes() const {
-    const QFontMetricsF font(shortcutKeyLook().font);
+    const QFontMetricsF font(shortcutKeyLook(isEnabled()).font);
     QList<QRectF> boxes;
     qreal right = width() - metrics().horizontalPadding;
     for (auto key = m_keycaps.crbegin(); key != m_keycaps.crend(); ++key) {

@@ -26,7 +26,8 @@ public:
     const PrimaryButtonStyle& buttonStyle() const { return m_style; }
 
     // A key combination shown at the trailing end, one small key cap per label (shown verbatim,
-    // 4 apart, 12 after the title, which then sits at the leading end). Empty: the title alone.
+    // 4 apart, 12 after the title, which then sits at the leading end); the keys grey out with
+    // the title while the button is disabled. Empty: the title alone.
     const QStringList& keycaps() const { return m_keycaps; }
     void setKeycaps(const QStringList& keycaps);
 

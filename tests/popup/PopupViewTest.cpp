@@ -2,6 +2,7 @@
 // the recording coordinator on its scripted engine and microphone and a clock the test advances.
 #include "popup/PopupView.h"
 
+#include "../design/Rendering.h"
 #include "../dictation/RecordingCoordinatorHarness.h"
 #include "core/SystemSettings.h"
 #include "design/ClampedText.h"
@@ -173,6 +174,27 @@ TEST(PopupView, TranscribingDisablesTheButtonAndShowsAGreenDot) {
     PrimaryButton& button = *f.part<DictationSection>().button();
     EXPECT_EQ(button.text(), QStringLiteral("Start dictation"));
     EXPECT_FALSE(button.isEnabled());
+
+    // The shortcut's keys grey out with the title: they stand out from the grey face as it does,
+    // rather than vanishing into it in dark.
+    f.open();
+    const QImage face = renderOver(button, QColor(15, 15, 17));
+    face.save(
+        QStringLiteral(BRISSELWAND_BINARY_DIR "/screenshots/popup-dictation-transcribing.png"));
+    const int fill = qGray(face.pixel(face.width() / 2, 6));
+    const auto brightest = [&](int from, int to) {
+        int value = 0;
+        for (int y = face.height() / 2 - 4; y <= face.height() / 2 + 4; ++y) {
+            for (int x = from; x < to; ++x) {
+                value = std::max(value, qGray(face.pixel(x, y)));
+            }
+        }
+        return value - fill;
+    };
+    const int title = brightest(0, face.width() / 2);
+    const int keys = brightest(face.width() / 2, face.width());
+    EXPECT_GE(title, 40);
+    EXPECT_GE(keys, title / 2) << "title " << title << " keys " << keys;
     f.engine.holdOpens(false);
     ASSERT_TRUE(f.waitIdle());
     EXPECT_TRUE(button.isEnabled());
