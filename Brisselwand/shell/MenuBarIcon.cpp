@@ -2,9 +2,11 @@
 
 #include "platform/TrayColors.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -46,6 +48,37 @@ void fillEllipse(QPainter& painter, const QRectF& rect) {
     painter.drawEllipse(rect);
 }
 
+// Draws the icon afresh for every size asked of it, in device pixels, so that it stays sharp in
+// whatever slot the tray gives it and at every display scale.
+class FigureEngine : public QIconEngine {
+public:
+    FigureEngine(MenuBarIcon::State state, QColor color) : state_(state), color_(color) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        QImage tinted = MenuBarIcon::mask(state_, size);
+        QPainter painter(&tinted);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(tinted.rect(), color_);
+        painter.end();
+        return QPixmap::fromImage(std::move(tinted));
+    }
+
+    // Through a pixmap of its own: the figure's cut-outs must not cut through what lies behind.
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QPixmap drawn = pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state);
+        drawn.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, drawn);
+    }
+
+    QIconEngine* clone() const override { return new FigureEngine(*this); }
+
+private:
+    MenuBarIcon::State state_;
+    QColor color_;
+};
+
 } // namespace
 
 bool MenuBarIcon::draw(QPainter& painter, State state) {
@@ -84,10 +117,15 @@ bool MenuBarIcon::draw(QPainter& painter, State state) {
     return true;
 }
 
-QImage MenuBarIcon::mask(State state, int scale) {
-    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
+QImage MenuBarIcon::mask(State state, QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    const qreal scale = std::min(size.width() / qreal(width), size.height() / qreal(height));
+    // A whole number of pixels around the figure, so that its edges fall where its own
+    // coordinates put them.
+    painter.translate(std::round((size.width() - width * scale) / 2),
+                      std::round((size.height() - height * scale) / 2));
     painter.scale(scale, scale);
     draw(painter, state);
     return image;
@@ -102,17 +140,5 @@ const QIcon& MenuBarIcon::image(State state) {
     if (const auto found = cache.find(state); found != cache.end()) {
         return found->second;
     }
-    QIcon icon;
-    const QColor color = tint();
-    for (const int scale : {1, 2}) {
-        QImage tinted = mask(state, scale);
-        QPainter painter(&tinted);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(tinted.rect(), color);
-        painter.end();
-        QPixmap pixmap = QPixmap::fromImage(tinted);
-        pixmap.setDevicePixelRatio(scale);
-        icon.addPixmap(pixmap);
-    }
-    return cache.emplace(state, std::move(icon)).first->second;
+    return cache.emplace(state, QIcon(new FigureEngine(state, tint()))).first->second;
 }

@@ -22,11 +22,13 @@ public:
 
     MenuBarIcon() = delete;
 
-    // The icon for a state at 1× and 2×, made once per state and kept for the process.
+    // The icon for a state, made once per state and kept for the process. It is drawn for each
+    // size asked of it, in device pixels, never scaled from a bitmap.
     static const QIcon& image(State state);
 
-    // The state's shape as an alpha mask (black where opaque) of width × height × scale pixels.
-    static QImage mask(State state, int scale);
+    // The state's shape as an alpha mask (black where opaque) of `size` pixels: the figure
+    // fitted into it and centred.
+    static QImage mask(State state, QSize size);
 
     // Draws the state in black onto a 24 × 16 canvas whose origin is the painter's, y downwards.
     // Always true.

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
 // Xlib's macros (None, Status...) must not reach the headers above.
@@ -370,6 +371,74 @@ TEST(Tray, TheIconIsDrawnForTwiceTheScale) {
         .scaled(icon->frame.size() * 4)
         .save(
             QStringLiteral(BRISSELWAND_BINARY_DIR "/screenshots/shell-tray-icon-attention-2x.png"));
+}
+
+namespace {
+
+// The icon's middle row as the tray shows it, lit where the figure is, on the tray's black.
+QList<int> middleRow(const QImage& shown) {
+    QList<int> row;
+    for (int x = 0; x < shown.width(); ++x) {
+        row.append(qGray(shown.pixel(x, shown.height() / 2)));
+    }
+    return row;
+}
+
+// How many separate lit stretches the row has: one ends only where the row goes nearly dark.
+int litRuns(const QList<int>& row) {
+    int runs = 0;
+    bool lit = false;
+    for (const int value : row) {
+        if (!lit && value >= 160) {
+            ++runs;
+        }
+        lit = lit ? value > 64 : value >= 160;
+    }
+    return runs;
+}
+
+} // namespace
+
+// The figure drawn for the slot the tray gives the icon, never a scaled bitmap: the transcribing
+// dots stay apart, and the recording bars stay cut out of the capsule.
+TEST(Tray, TheDockedIconIsDrawnSharpForItsSlot) {
+    RUN_IN_OWN_SERVICES();
+    const TrayHost tray;
+    X11Desktop desktop;
+    QSystemTrayIcon icon(MenuBarIcon::image(State::transcribing));
+    icon.show();
+    std::optional<X11Desktop::Window> docked;
+    ASSERT_TRUE(waitUntil([&] {
+        return (docked = trayIconOf(desktop, QCoreApplication::applicationPid())).has_value();
+    }));
+    const auto save = [&](const char* name) {
+        desktop.grab(docked->frame)
+            .scaled(docked->frame.size() * 8)
+            .save(QStringLiteral(BRISSELWAND_BINARY_DIR "/screenshots/") + name);
+    };
+
+    // The capsule's two sides and, between them, three dots.
+    EXPECT_TRUE(waitUntil([&] { return litRuns(middleRow(desktop.grab(docked->frame))) == 5; }))
+        << "middle row: " << testing::PrintToString(middleRow(desktop.grab(docked->frame)));
+    save("shell-tray-icon-transcribing.png");
+
+    icon.setIcon(MenuBarIcon::image(State::recording));
+    // Each bar's middle, 9, 12 and 15 of the figure's 24, is at most half as lit as the capsule.
+    const qreal scale = docked->frame.width() / 24.0;
+    const auto barsCutOut = [&] {
+        const QList<int> row = middleRow(desktop.grab(docked->frame));
+        const int capsule = row.at(static_cast<int>(5 * scale));
+        for (const qreal bar : {9.0, 12.0, 15.0}) {
+            const int at = static_cast<int>(bar * scale);
+            if (capsule < 160 || std::min(row.at(at - 1), row.at(at)) > capsule / 2) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(waitUntil(barsCutOut))
+        << "middle row: " << testing::PrintToString(middleRow(desktop.grab(docked->frame)));
+    save("shell-tray-icon-recording-docked.png");
 }
 
 TEST(Tray, ThePopupIsReadAndOperatedThroughAccessibility) {

@@ -49,7 +49,7 @@ TEST(MenuBarIcon, EachStateHasItsShapeAtOneAndTwoTimes) {
         const int opaqueAtLeast = scale == 1 ? 160 : 230;
         const int clearAtMost = scale == 1 ? 100 : 25;
         for (const Expectation& row : table) {
-            const QImage mask = MenuBarIcon::mask(row.state, scale);
+            const QImage mask = MenuBarIcon::mask(row.state, QSize(24, 16) * scale);
             ASSERT_EQ(mask.size(), QSize(24 * scale, 16 * scale));
             for (const Probe& probe : row.opaque) {
                 EXPECT_GE(alphaAt(mask, scale, probe.point), opaqueAtLeast)
@@ -66,7 +66,7 @@ TEST(MenuBarIcon, EachStateHasItsShapeAtOneAndTwoTimes) {
 }
 
 TEST(MenuBarIcon, RecordingIsOpaqueOnlyInsideTheCapsule) {
-    const QImage mask = MenuBarIcon::mask(State::recording, 2);
+    const QImage mask = MenuBarIcon::mask(State::recording, QSize(48, 32));
     EXPECT_EQ(qAlpha(mask.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(mask.pixel(47, 31)), 0);
     EXPECT_EQ(qAlpha(mask.pixel(24, 2)), 0);    // above the capsule's top edge (y 14.25)
@@ -79,8 +79,6 @@ TEST(MenuBarIcon, ImagesAreMadeOncePerStateInTheTrayColour) {
     for (const State state : MenuBarIcon::allStates) {
         const QIcon& first = MenuBarIcon::image(state);
         EXPECT_EQ(&first, &MenuBarIcon::image(state));
-        const QList<QSize> sizes = first.availableSizes();
-        EXPECT_TRUE(sizes.contains(QSize(24, 16)) || sizes.contains(QSize(48, 32)));
         const QImage drawn = first.pixmap(QSize(24, 16), 2).toImage();
         ASSERT_EQ(drawn.size(), QSize(48, 32));
         // Drawn in white: no tray here announces a colour.
@@ -91,6 +89,26 @@ TEST(MenuBarIcon, ImagesAreMadeOncePerStateInTheTrayColour) {
                 }
             }
         }
+    }
+}
+
+// A tray's square slot gets the figure drawn for it: as wide as the slot, centred in its height.
+TEST(MenuBarIcon, IsDrawnForTheSlotTheTrayAsks) {
+    for (const int side : {22, 44}) {
+        const QImage drawn = MenuBarIcon::image(State::idle).pixmap(QSize(side, side), 1).toImage();
+        ASSERT_EQ(drawn.size(), QSize(side, side));
+        QRect figure;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                if (qAlpha(drawn.pixel(x, y)) > 0) {
+                    figure |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        EXPECT_EQ(figure.left(), 0) << side;
+        EXPECT_EQ(figure.right(), side - 1) << side;
+        EXPECT_GT(figure.top(), side / 8) << side;
+        EXPECT_LE(std::abs(figure.top() - (side - 1 - figure.bottom())), 1) << side;
     }
 }
 
