@@ -300,6 +300,7 @@ TEST(Tray, AMinimisedMainWindowComesBackFromASecondStartAndFromSettings) {
                    return stacking.indexOf(other.id) < stacking.indexOf(window->id);
                });
     };
+    const AccessibilityTree tree = app.accessibility();
     const auto minimise = [&] {
         const std::optional<X11Desktop::Window> window = mainWindow();
         ASSERT_TRUE(window.has_value());
@@ -307,6 +308,14 @@ TEST(Tray, AMinimisedMainWindowComesBackFromASecondStartAndFromSettings) {
         desktop.minimise(id);
         ASSERT_TRUE(waitUntil(
             [&] { return !mainWindow() && desktop.state(id) == X11Desktop::State::iconic; }));
+        // The application learns that it lost the focus a moment after the window manager has
+        // moved it, and closes any popup open by then; a user's next click comes later.
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<AccessibleNode> nodes = tree.snapshot();
+            return std::none_of(nodes.begin(), nodes.end(), [](const AccessibleNode& node) {
+                return node.states.contains(QStringLiteral("active"));
+            });
+        }));
     };
 
     AppProcess first;
@@ -321,7 +330,6 @@ TEST(Tray, AMinimisedMainWindowComesBackFromASecondStartAndFromSettings) {
 
     ASSERT_NO_FATAL_FAILURE(minimise());
     desktop.click(icon->frame.center());
-    const AccessibilityTree tree = app.accessibility();
     const std::optional<AccessibleNode> settings =
         tree.waitForShowing(QStringLiteral("push button"), QStringLiteral("Settings…"));
     ASSERT_TRUE(settings.has_value()) << AccessibilityTree::describe(tree.snapshot()).toStdString();
