@@ -12,6 +12,7 @@
 #include "onboarding/OnboardingView.h"
 #include "platform/LaunchToken.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationRequests.h"
 #include "popup/PopupWindow.h"
 #include "resources/StringTable.h"
 #include "settings/SettingsView.h"
@@ -163,5 +164,10 @@ int BrisselwandApp::run(int argc, char** argv) {
     MainWindowController::shared().setScreenFactory(
         [&installer](AppRouter::Screen screen) { return buildScreen(screen, installer); });
     showFirstScreen();
+
+    // Logout, shutdown, `kill` and Ctrl+C end the application as Quit does, so that what is still
+    // being written (the newest dictation in the history) lands and the claim is let go.
+    const platform::TerminationRequests termination;
+    QObject::connect(&termination, &platform::TerminationRequests::requested, &app, &quitApp);
     return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 #include "core/AppSettings.h"
 #include "core/HistoryStore.h"
 #include "core/ModelManager.h"
+#include "platform/SingleInstance.h"
 #include "shell/LanguageOptions.h"
 #include "shell/MenuBarIcon.h"
 #include "support/AppProcess.h"
@@ -21,11 +22,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 // Xlib's macros (None, Status...) must not reach the headers above.
 #include <X11/keysym.h>
@@ -544,36 +549,49 @@ TEST(Tray, ADictationStartedAndStoppedInThePopupIsTypedIntoTheApplicationInFront
         << running.failure();
 }
 
+namespace {
+
+// `count` entries of the text, a minute apart, the newest now.
+QList<Dictation> generatedHistory(qsizetype count, const QString& text) {
+    QList<Dictation> items;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (qsizetype i = 0; i < count; ++i) {
+        items.append({QUuid::createUuid(), text, now.addSecs(-60 * i), 3});
+    }
+    return items;
+}
+
+// Puts the entries into the application's history file.
+void writeHistory(const QList<Dictation>& items) {
+    HistoryStore& history = HistoryStore::shared();
+    history.setItems(items);
+    history.save();
+    history.waitForFile();
+}
+
+} // namespace
+
 // History files the application never writes itself (it keeps 100 dictations), as a damaged or
 // foreign one may be: far more entries than that, or one entry of a huge text. Either is loaded
 // whole, yet the application starts, its popup lists no more than it keeps, and dictation works.
 TEST(Tray, AnOversizedHistoryFileFreezesNeitherThePopupNorTheDictation) {
     RUN_IN_OWN_SERVICES();
-    const auto entries = [](qsizetype count, const QString& text) {
-        QList<Dictation> items;
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        for (qsizetype i = 0; i < count; ++i) {
-            items.append({QUuid::createUuid(), text, now.addSecs(-60 * i), 3});
-        }
-        return items;
-    };
     const struct {
         const char* shape;
         QList<Dictation> items;
         qsizetype rows;
     } files[] = {
         {"many-entries",
-         entries(200'000, QStringLiteral("a dictation of a few words, as people say them")), 99},
-        {"huge-entry", entries(1, QStringLiteral("words ").repeated(3'500'000)), 0},
+         generatedHistory(200'000,
+                          QStringLiteral("a dictation of a few words, as people say them")),
+         99},
+        {"huge-entry", generatedHistory(1, QStringLiteral("words ").repeated(3'500'000)), 0},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.shape);
         X11Peer field = X11Peer::textField();
         ASSERT_FALSE(field.waitForLine(QStringLiteral("focused")).isEmpty());
-        HistoryStore& history = HistoryStore::shared();
-        history.setItems(file.items);
-        history.save();
-        history.waitForFile();
+        writeHistory(file.items);
         RunningTray running;
         ASSERT_EQ(running.start().toStdString(), "") << running.failure();
 
@@ -602,6 +620,60 @@ TEST(Tray, AnOversizedHistoryFileFreezesNeitherThePopupNorTheDictation) {
         running.desktop.pressToggleShortcut();
         EXPECT_FALSE(field.waitForLine(QStringLiteral("text ") + phrase).isEmpty())
             << running.failure();
+    }
+}
+
+// Logout and shutdown (SIGTERM), Ctrl+C in the terminal that started the application (SIGINT)
+// and that terminal going away (SIGHUP) end it as Quit does: the dictation it has just typed is
+// still written, into a full history of long entries that takes a while to write, and the next
+// start shows it.
+TEST(Tray, ADictationIsKeptWhenASignalEndsTheApplicationRightAfterIt) {
+    RUN_IN_OWN_SERVICES();
+    const QList<Dictation> full = generatedHistory(
+        HistoryStore::capacity, QStringLiteral("fifty kilobytes ").repeated(3'200));
+    const QString lockPath = platform::SingleInstance().lockPath();
+    const struct {
+        const char* name;
+        int number;
+    } endings[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const auto& [name, number] : endings) {
+        SCOPED_TRACE(name);
+        // The application keeps a signal ignored that it inherits ignored (nohup); it is started
+        // here as from a desktop, where none is.
+        std::signal(number, SIG_DFL);
+        writeHistory(full);
+        X11Peer field = X11Peer::textField();
+        ASSERT_FALSE(field.waitForLine(QStringLiteral("focused")).isEmpty());
+        {
+            RunningTray running;
+            ASSERT_EQ(running.start().toStdString(), "") << running.failure();
+            running.desktop.pressToggleShortcut();
+            ASSERT_TRUE(waitUntil([&] {
+                return iconShows(running.desktop, running.app.pid(), running.icon,
+                                 State::recording);
+            })) << running.failure();
+            ASSERT_TRUE(testsupport::speakIntoMicrophone(phrase));
+            running.desktop.pressToggleShortcut();
+            ASSERT_FALSE(field.waitForLine(QStringLiteral("text ") + phrase).isEmpty())
+                << running.failure();
+
+            ASSERT_EQ(::kill(static_cast<pid_t>(running.app.pid()), number), 0);
+            EXPECT_EQ(running.app.waitForExit(), 0) << running.app.output().toStdString();
+            EXPECT_FALSE(QFile::exists(lockPath)) << "the single-instance claim was let go";
+        }
+        QFile file(HistoryStore::shared().fileURL());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonArray kept = QJsonDocument::fromJson(file.readAll()).array();
+        ASSERT_EQ(kept.size(), HistoryStore::capacity);
+        const QString newest = kept.first()[QStringLiteral("text")].toString();
+        EXPECT_TRUE(newest == phrase) << "the newest entry: " << newest.left(40).toStdString();
+
+        RunningTray restarted;
+        ASSERT_EQ(restarted.start().toStdString(), "") << restarted.failure();
+        ASSERT_TRUE(restarted.openPopup()) << restarted.failure();
+        EXPECT_TRUE(restarted.app.accessibility().waitForShowing(QString(), phrase).has_value())
+            << restarted.failure();
+        testsupport::saveScreenshot(QStringLiteral("tray-popup-after-") + name);
     }
 }
 
