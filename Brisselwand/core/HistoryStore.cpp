@@ -2,7 +2,6 @@
 
 #include "core/AppSettings.h"
 #include "core/CalendarWeek.h"
-#include "platform/AtomicFile.h"
 #include "platform/StandardFolders.h"
 
 #include <QDir>
@@ -42,10 +41,12 @@ QByteArray encodeHistory(const QList<Dictation>& items) {
 
 } // namespace
 
-HistoryStore::HistoryStore(QString filePath, AppSettings& settings, Clock clock)
+HistoryStore::HistoryStore(QString filePath, AppSettings& settings, Clock clock,
+                           FileWriter writeFile)
     : m_filePath(std::move(filePath))
     , m_settings(settings)
-    , m_clock(std::move(clock)) {
+    , m_clock(std::move(clock))
+    , m_writeFile(std::move(writeFile)) {
     m_fileWrites.setMaxThreadCount(1);
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     load();
@@ -123,8 +124,8 @@ void HistoryStore::clear() {
 
 void HistoryStore::save() {
     setAsideDamagedFile();
-    m_fileWrites.start([path = m_filePath, items = m_items] {
-        platform::writeFileAtomically(path, encodeHistory(items));
+    m_fileWrites.start([write = m_writeFile, path = m_filePath, items = m_items] {
+        write(path, encodeHistory(items));
     });
 }
 

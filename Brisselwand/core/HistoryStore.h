@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Dictation.h"
+#include "platform/AtomicFile.h"
 
 #include <QList>
 #include <QObject>
@@ -19,14 +20,19 @@ class HistoryStore : public QObject {
 
 public:
     using Clock = std::function<QDateTime()>;
+    // Puts the contents into the file at the path, whole or not at all; called off the main
+    // thread. Returns what went wrong, if anything.
+    using FileWriter =
+        std::function<std::optional<QString>(const QString& path, const QByteArray& contents)>;
 
     static constexpr qsizetype capacity = 100;
 
     // Loads the history file at `filePath`, creating its folder. A file that cannot be read or
     // decoded gives an empty history and is moved aside (never deleted) before anything replaces
-    // it. `clock` dates new entries and places the current week.
+    // it. `clock` dates new entries and places the current week; `writeFile` writes the file.
     HistoryStore(QString filePath, AppSettings& settings,
-                 Clock clock = &QDateTime::currentDateTimeUtc);
+                 Clock clock = &QDateTime::currentDateTimeUtc,
+                 FileWriter writeFile = &platform::writeFileAtomically);
 
     // The application's history, $XDG_DATA_HOME/Brisselwand/history.json, made on first use.
     static HistoryStore& shared();
@@ -73,6 +79,7 @@ private:
     QString m_filePath;
     AppSettings& m_settings;
     Clock m_clock;
+    FileWriter m_writeFile;
     QList<Dictation> m_items;
     std::optional<Dictation> m_last;
     bool m_fileIsDamaged = false;

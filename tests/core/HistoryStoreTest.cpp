@@ -7,14 +7,83 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWaitCondition>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 // 2001-01-01 00:00:00 UTC, where the stored dates count from.
 const QDateTime referenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+
+using Texts = std::vector<std::string>;
+
+// The texts of a history file's entries, newest first.
+Texts texts(const QByteArray& contents) {
+    Texts result;
+    for (const QJsonValue& entry : QJsonDocument::fromJson(contents).array()) {
+        result.push_back(entry[QStringLiteral("text")].toString().toStdString());
+    }
+    return result;
+}
+
+// The stores' file writer. It writes the file for real; while the test holds it, each write
+// waits to be let go before it does, so that the test sees what happens meanwhile.
+class HeldWriter {
+public:
+    HistoryStore::FileWriter function() {
+        return [this](const QString& path, const QByteArray& contents) {
+            {
+                QMutexLocker lock(&mutex_);
+                writes_.push_back(texts(contents));
+                mostAtOnce_ = std::max(mostAtOnce_, ++underWay_);
+                while (held_) {
+                    letGo_.wait(&mutex_);
+                }
+            }
+            const std::optional<QString> failure = platform::writeFileAtomically(path, contents);
+            const QMutexLocker lock(&mutex_);
+            --underWay_;
+            return failure;
+        };
+    }
+
+    void hold() {
+        const QMutexLocker lock(&mutex_);
+        held_ = true;
+    }
+    void letGo() {
+        const QMutexLocker lock(&mutex_);
+        held_ = false;
+        letGo_.wakeAll();
+    }
+
+    // The texts each write was given, in the order the writes began.
+    std::vector<Texts> writes() const {
+        const QMutexLocker lock(&mutex_);
+        return writes_;
+    }
+    // The most writes under way at one time.
+    int mostAtOnce() const {
+        const QMutexLocker lock(&mutex_);
+        return mostAtOnce_;
+    }
+
+private:
+    mutable QMutex mutex_;
+    QWaitCondition letGo_;
+    bool held_ = false;
+    std::vector<Texts> writes_;
+    int underWay_ = 0;
+    int mostAtOnce_ = 0;
+};
 
 class HistoryStoreTest : public testing::Test {
 protected:
@@ -25,7 +94,22 @@ protected:
     QString historyPath() const { return dir.filePath(QStringLiteral("Brisselwand/history.json")); }
 
     std::unique_ptr<HistoryStore> open() {
-        return std::make_unique<HistoryStore>(historyPath(), settings, [this] { return now; });
+        return std::make_unique<HistoryStore>(
+            historyPath(), settings, [this] { return now; }, writer.function());
+    }
+
+    // Runs `step` with the writer held, and lets the writer go once `step` has returned. A step
+    // that waits for the held writes does not return by itself: the writer goes on after a
+    // moment then, and what such a step sees on its return shows that it waited.
+    void letWriterGoAfter(const std::function<void()>& step) {
+        QSemaphore stepReturned;
+        std::thread release([&] {
+            stepReturned.tryAcquire(1, 300);
+            writer.letGo();
+        });
+        step();
+        stepReturned.release();
+        release.join();
     }
 
     void writeHistory(const QByteArray& contents) const {
@@ -66,6 +150,7 @@ protected:
             .entryList({QStringLiteral("history.json.damaged-*")}, QDir::Files);
     }
 
+    HeldWriter writer;
     QTemporaryDir dir;
     platform::PreferencesStore preferences;
     AppSettings settings;
@@ -162,8 +247,10 @@ TEST_F(HistoryStoreTest, AddingWithHistoryOffChangesOnlyLast) {
     QSignalSpy lastChanged(store.get(), &HistoryStore::lastChanged);
 
     store->add(QStringLiteral("not kept"), 1);
+    store->waitForFile();
     EXPECT_EQ(store->last()->text, "not kept");
     EXPECT_EQ(store->items().size(), 2);
+    EXPECT_TRUE(writer.writes().empty());
     EXPECT_EQ(fileContents(), before);
     EXPECT_EQ(itemsChanged.count(), 0);
     EXPECT_EQ(lastChanged.count(), 1);
@@ -175,16 +262,47 @@ TEST_F(HistoryStoreTest, ClearEmptiesAndDeletesAlwaysNotifying) {
     store->clear();
     EXPECT_EQ(itemsChanged.count(), 1) << "clearing notifies even when empty";
 
+    // Cleared while the dictation's write is still under way.
+    writer.hold();
     store->add(QStringLiteral("x"), 1);
+    letWriterGoAfter([&] { store->clear(); });
     store->waitForFile();
-    ASSERT_TRUE(QFile::exists(historyPath()));
-    store->clear();
+    EXPECT_EQ(writer.writes(), std::vector<Texts>{{"x"}});
     EXPECT_TRUE(store->items().isEmpty());
     EXPECT_FALSE(store->last().has_value());
-    EXPECT_FALSE(QFile::exists(historyPath()));
+    EXPECT_FALSE(QFile::exists(historyPath())) << "the write landed after the file was deleted";
 
     store->setItems({});
     EXPECT_EQ(itemsChanged.count(), 3) << "assigning an equal list does not notify";
+}
+
+TEST_F(HistoryStoreTest, WritesLandOneAfterAnotherInTheOrderTheyWereMade) {
+    auto store = open();
+    writer.hold();
+    for (const char* text : {"first", "second", "third"}) {
+        store->add(QString::fromLatin1(text), 1);
+    }
+    Texts whenWaited;
+    letWriterGoAfter([&] {
+        store->waitForFile();
+        whenWaited = texts(fileContents());
+    });
+    EXPECT_EQ(whenWaited, (Texts{"third", "second", "first"}));
+    EXPECT_EQ(writer.mostAtOnce(), 1);
+    EXPECT_EQ(writer.writes(),
+              (std::vector<Texts>{{"first"}, {"second", "first"}, {"third", "second", "first"}}));
+}
+
+TEST_F(HistoryStoreTest, TheStoresEndWaitsForItsWrites) {
+    auto store = open();
+    writer.hold();
+    store->add(QStringLiteral("said just before quitting"), 1);
+    Texts whenEnded;
+    letWriterGoAfter([&] {
+        store.reset();
+        whenEnded = texts(fileContents());
+    });
+    EXPECT_EQ(whenEnded, Texts{"said just before quitting"});
 }
 
 TEST_F(HistoryStoreTest, CountsWordsOverWhiteSpaceRuns) {
