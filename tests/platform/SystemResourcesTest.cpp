@@ -1,8 +1,8 @@
 #include "platform/SystemResources.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,14 +35,36 @@ TEST(SystemResources, AllocatedSizeCountsBlocksNotLength) {
         platform::availableBytes(dir.filePath(QStringLiteral("absent/deeper"))).has_value());
 }
 
+namespace {
+
+// A column of util-linux's findmnt for the volume holding `path`: what it reads from the mount
+// table and the volume itself (or udev), without QStorageInfo.
+QString findmnt(const char* column, const QString& path) {
+    QProcess findmnt;
+    findmnt.start(QStringLiteral("findmnt"),
+                  {QStringLiteral("--noheadings"), QStringLiteral("--output"),
+                   QString::fromLatin1(column), QStringLiteral("--target"), path});
+    findmnt.waitForFinished();
+    QString value = QString::fromUtf8(findmnt.readAllStandardOutput());
+    value.chop(value.endsWith(u'\n') ? 1 : 0);
+    return value;
+}
+
+} // namespace
+
 TEST(SystemResources, VolumeNameIsTheLabelOfTheVolumeHoldingThePath) {
     const QTemporaryDir dir;
-    const QStorageInfo storage(dir.path());
-    ASSERT_TRUE(storage.isValid());
-    // A volume without a label has no name: its mount point is a path, not a name.
-    const std::optional<QString> label =
-        storage.name().isEmpty() ? std::nullopt : std::optional<QString>(storage.name());
-    EXPECT_EQ(platform::volumeName(dir.path()), label);
-    EXPECT_NE(platform::volumeName(dir.path()), storage.rootPath());
+    for (const QString& path :
+         {dir.path(), QStringLiteral("/"), QStringLiteral(BRISSELWAND_BINARY_DIR)}) {
+        const QString mountPoint = findmnt("TARGET", path);
+        ASSERT_FALSE(mountPoint.isEmpty()) << "findmnt knows no volume for " << path.toStdString();
+        const QString label = findmnt("LABEL", path);
+        const std::optional<QString> name = platform::volumeName(path);
+        // A volume without a label has no name: its mount point is a path, not a name.
+        EXPECT_EQ(name.has_value(), !label.isEmpty())
+            << path.toStdString() << " on " << mountPoint.toStdString();
+        EXPECT_EQ(name.value_or(QString()).toStdString(), label.toStdString());
+        EXPECT_NE(name.value_or(QString()).toStdString(), mountPoint.toStdString());
+    }
     EXPECT_FALSE(platform::volumeName(dir.filePath(QStringLiteral("absent/deeper"))).has_value());
 }
