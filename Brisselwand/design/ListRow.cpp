@@ -49,23 +49,23 @@ ListRow::ListRow(std::optional<QString> number, const QString& title, std::optio
 
     // Title and detail are one block without spacing, centred in a row taller than they are:
     // the block keeps the height its lines need.
-    auto* textColumn = new QWidget(content);
-    auto* texts = new QVBoxLayout(textColumn);
+    m_texts = new QWidget(content);
+    auto* texts = new QVBoxLayout(m_texts);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(0);
     m_title = new StyledLabel(title, Geist::font(Geist::Face::medium, titleFontSize),
-                              Palette::text(), textColumn);
+                              Palette::text(), m_texts);
     m_title->setWordWrap(true);
     texts->addWidget(m_title);
     if (detail) {
         m_detail = new StyledLabel(*detail, Geist::font(Geist::Face::regular, detailFontSize),
-                                   Palette::textSecondary(), textColumn);
+                                   Palette::textSecondary(), m_texts);
         m_detail->setWordWrap(true);
         texts->addWidget(m_detail);
     }
     // The texts take the width first; the accessories keep their natural size at the end. The
     // flexible gap between them never closes below its own spacing on both sides.
-    line->addWidget(textColumn, 1, Qt::AlignVCenter);
+    line->addWidget(m_texts, 1, Qt::AlignVCenter);
     if (!accessories.isEmpty()) {
         line->addSpacing(itemSpacing);
     }
@@ -73,4 +73,13 @@ ListRow::ListRow(std::optional<QString> number, const QString& title, std::optio
         line->addWidget(accessory, 0, Qt::AlignVCenter);
     }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}
+
+void ListRow::keepTextsOnOneLine() {
+    m_title->setWordWrap(false);
+    if (m_detail != nullptr) {
+        m_detail->setWordWrap(false);
+    }
+    // No wider than the lines need: the texts no longer take the width first.
+    m_texts->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 }

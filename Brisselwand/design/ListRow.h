@@ -19,7 +19,12 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QLabel* detailLabel() const { return m_detail; }
 
+    // Keeps the title and the detail on one line each at their natural width. The room the row
+    // has beside them then goes to the accessories, which place their content in it themselves.
+    void keepTextsOnOneLine();
+
 private:
+    QWidget* m_texts = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_detail = nullptr;
 };

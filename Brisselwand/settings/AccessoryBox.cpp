@@ -7,6 +7,7 @@ AccessoryBox::AccessoryBox(int spacing, QWidget* parent)
     , layout_(new QHBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(spacing);
+    layout_->setAlignment(Qt::AlignTrailing);
 }
 
 void AccessoryBox::setWidgets(const QList<QWidget*>& widgets) {

@@ -7,7 +7,8 @@ class QHBoxLayout;
 
 // A row of controls that are replaced as a whole when the state they show changes. The old
 // controls are hidden at once and deleted only later, since the change often comes from a click
-// on one of them.
+// on one of them. Given more room than the controls ask for, it keeps them at its trailing edge,
+// unless one of them expands to take the room.
 class AccessoryBox : public QWidget {
     Q_OBJECT
 

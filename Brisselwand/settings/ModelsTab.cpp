@@ -20,9 +20,11 @@
 #include "settings/SettingsRow.h"
 #include "settings/SettingsSection.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -40,9 +42,9 @@ QLabel* stateLabel(const QString& content, const QColor& color) {
     return new StyledLabel(content, Geist::font(Geist::Face::regular, textSize), color);
 }
 
-// A failure's own message on one line. It asks for its whole width and takes what the row leaves
-// beside the model's texts; a message longer than that is cut with an ellipsis on screen and read
-// in full by screen readers and the tooltip.
+// A failure's own message on one line. It takes all the room the row leaves beside the model's
+// texts; a message longer than that is cut with an ellipsis on screen and read in full by screen
+// readers and the tooltip.
 class MessageLabel : public StyledLabel {
 public:
     explicit MessageLabel(const QString& message)
@@ -50,12 +52,15 @@ public:
         , message_(message.simplified()) {
         setToolTip(message);
         setAccessibleName(message);
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setText(message_);
     }
 
+    // Whole pixels enough for the whole message: the ellipsis comes as soon as the text is a
+    // fraction of a pixel wider than the label.
     QSize sizeHint() const override {
-        return {fontMetrics().horizontalAdvance(message_), StyledLabel::sizeHint().height()};
+        return {static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(message_))),
+                StyledLabel::sizeHint().height()};
     }
     QSize minimumSizeHint() const override {
         return {fontMetrics().horizontalAdvance(QStringLiteral("…")),
@@ -229,8 +234,7 @@ ModelsTab::ModelsTab(ModelManager& models, AppSettings& settings, QWidget* paren
                                 {modelAccessory(controls, sizeLabel(model.sizeMB))});
         row->setObjectName(model.id);
         // The catalogue's short texts keep their lines; a failure message takes the room left.
-        row->titleLabel()->setWordWrap(false);
-        row->detailLabel()->setWordWrap(false);
+        row->keepTextsOnOneLine();
         rows.append(row);
     }
     body->addWidget(new RowList(rows, this));

@@ -2,6 +2,7 @@
 // application again once onboarding is done), walked through AT-SPI and seen in screenshots.
 #include "core/AppSettings.h"
 #include "core/ModelManager.h"
+#include "design/Geist.h"
 #include "platform/PreferencesStore.h"
 #include "shell/LanguageOptions.h"
 #include "support/AppProcess.h"
@@ -10,6 +11,7 @@
 #include "support/OwnServices.h"
 #include "support/SpokenPhrase.h"
 
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 using testsupport::AccessibilityTree;
@@ -43,6 +45,20 @@ void expectShowing(const AccessibilityTree& tree, const QString& role, const QSt
         << AccessibilityTree::describe(tree.snapshot()).toStdString();
 }
 
+// The application's environment with the model hub at `hub`.
+QProcessEnvironment fetchingFrom(const LoopbackHub& hub) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HF_ENDPOINT"), hub.endpoint().toString());
+    return environment;
+}
+
+// Starting the application a second time while `app` runs brings up its settings screen.
+void openSettings(AppProcess& app) {
+    ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
+    AppProcess again;
+    EXPECT_EQ(again.waitForExit(), 0) << again.output().toStdString();
+}
+
 TEST(SettingsScreen, OpensOnGeneralAndEveryTabShowsItsControls) {
     RUN_IN_OWN_SERVICES();
     AppSettings::shared().setOnboardingCompleted(true);
@@ -52,12 +68,8 @@ TEST(SettingsScreen, OpensOnGeneralAndEveryTabShowsItsControls) {
                 ModelManager::modelFileName(*ModelDefinition::find(QStringLiteral("small"))),
                 testsupport::phraseModel(QStringLiteral("hello world")));
     hub.setFault(LoopbackHub::Fault::stall);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HF_ENDPOINT"), hub.endpoint().toString());
-    AppProcess app({}, environment);
-    ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
-    AppProcess again;
-    EXPECT_EQ(again.waitForExit(), 0) << again.output().toStdString();
+    AppProcess app({}, fetchingFrom(hub));
+    ASSERT_NO_FATAL_FAILURE(openSettings(app));
     const AccessibilityTree tree = app.accessibility();
 
     // General: the recorder with the default shortcut, the selects and the switches.
@@ -111,6 +123,44 @@ TEST(SettingsScreen, OpensOnGeneralAndEveryTabShowsItsControls) {
     expectShowing(tree, button, QStringLiteral("Get started"));
 }
 
+// A download the hub answers with 404: the row shows the hub's whole answer, from the row's
+// spacing beside the model's texts to 12 before "Retry".
+TEST(SettingsScreen, AFailedDownloadShowsTheHubsWholeAnswerBesideTheModelsTexts) {
+    RUN_IN_OWN_SERVICES();
+    AppSettings::shared().setOnboardingCompleted(true);
+    LoopbackHub hub;
+    hub.setFault(LoopbackHub::Fault::notFound);
+    AppProcess app({}, fetchingFrom(hub));
+    ASSERT_NO_FATAL_FAILURE(openSettings(app));
+    const AccessibilityTree tree = app.accessibility();
+    ASSERT_TRUE(tree.press(tabRow, QStringLiteral("Models")))
+        << AccessibilityTree::describe(tree.snapshot()).toStdString();
+    ASSERT_TRUE(tree.waitForShowing(label, QStringLiteral("Small")).has_value());
+
+    // Small is the last of the four rows.
+    ASSERT_TRUE(tree.press(button, QStringLiteral("Download"), 3));
+    const QString answer = QStringLiteral("The model hub answered: 404 Not Found.");
+    const std::optional<AccessibleNode> message = tree.waitForShowing(label, answer);
+    ASSERT_TRUE(message.has_value()) << AccessibilityTree::describe(tree.snapshot()).toStdString();
+    testsupport::saveScreenshot(QStringLiteral("settings-models-not-found"));
+    // Over AT-SPI a label's name is its whole message whatever is shown; the shown text is whole
+    // when the label is as wide as the message in its font.
+    registerFonts();
+    EXPECT_GE(message->extents.width(),
+              QFontMetricsF(Geist::font(Geist::Face::regular, 13)).horizontalAdvance(answer));
+
+    const auto only = [&tree](const QString& role, const QString& name) {
+        const QList<AccessibleNode> found = tree.showing(role, name);
+        EXPECT_EQ(found.size(), 1) << name.toStdString();
+        return found.value(0).extents;
+    };
+    const int textsEnd =
+        std::max(only(label, QStringLiteral("Small")).right(),
+                 only(label, QStringLiteral("Fastest, weaker with Russian")).right());
+    EXPECT_NEAR(message->extents.left() - textsEnd - 1, 32, 1);
+    EXPECT_EQ(only(button, QStringLiteral("Retry")).left() - message->extents.right() - 1, 12);
+}
+
 // A preferences file from elsewhere holds a language the engine cannot use. The "Speech" select
 // says what dictation does with it and leaves it stored until the user picks; the field takes the
 // width of every new choice.
@@ -123,9 +173,7 @@ TEST(SettingsScreen, TheSpeechSelectShowsAStoredLanguageTheEngineCannotUseAsDete
             .string(QStringLiteral("languageCode"));
     };
     AppProcess app;
-    ASSERT_TRUE(app.waitUntilRunning()) << app.output().toStdString();
-    AppProcess again;
-    EXPECT_EQ(again.waitForExit(), 0) << again.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(openSettings(app));
     const AccessibilityTree tree = app.accessibility();
 
     const QString automatic = QStringLiteral("Detect automatically");

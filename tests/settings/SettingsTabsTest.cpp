@@ -112,12 +112,13 @@ public:
     QRect placed(const QWidget& widget) const {
         return {widget.mapTo(&window_, QPoint(0, 0)), widget.size()};
     }
-    QImage render() {
+    // Saved under the test's name, followed by `state` when one test renders several.
+    QImage render(const QString& state = {}) {
         QImage image(window_.size(), QImage::Format_RGB32);
         window_.render(&image);
         image.save(QStringLiteral(BRISSELWAND_BINARY_DIR "/screenshots/") +
                    testing::UnitTest::GetInstance()->current_test_info()->name() +
-                   QStringLiteral(".png"));
+                   (state.isEmpty() ? QString() : u'-' + state) + QStringLiteral(".png"));
         return image;
     }
 
@@ -401,18 +402,41 @@ QList<int> rowHeights(const QImage& image, const QRect& area) {
     return heights;
 }
 
+// How far the texts of a model's row reach on the screen.
+int textsEnd(const SettingsScreen& screen, const ListRow& row) {
+    int end = 0;
+    for (const QLabel* text : {row.titleLabel(), row.detailLabel()}) {
+        end = std::max(end, screen.placed(*text).left() +
+                                text->fontMetrics().horizontalAdvance(text->text()));
+    }
+    return end;
+}
+
 TEST(ModelsTab, OnTheScreenRowsKeepTheirHeightAndAFailureMessageTakesTheRoomBesideTheTexts) {
     ModelManager& models = ModelManager::shared();
     AppSettings::shared().setSelectedModelId(QStringLiteral("small"));
-    const QString fits = QStringLiteral("The model hub closed the connection early");
-    for (const QString& message : {fits, fits.repeated(4)}) {
+    const QString early = QStringLiteral("The model hub closed the connection early");
+    struct Case {
+        QString model;
+        QString message;
+        bool whole;
+    };
+    // The hub's own answer to a missing file, on the row with the shortest texts and on the one
+    // with the longest; and a message longer than any room.
+    const QString notFound = QStringLiteral("The model hub answered: 404 Not Found.");
+    const std::array cases{Case{QStringLiteral("small"), notFound, true},
+                           Case{QStringLiteral("large-v3-turbo"), notFound, true},
+                           Case{QStringLiteral("small"), early, true},
+                           Case{QStringLiteral("small"), early.repeated(4), false}};
+    for (size_t index = 0; index < cases.size(); ++index) {
+        const Case& c = cases[index];
+        SCOPED_TRACE(c.model.toStdString() + ": " + c.message.toStdString());
         ModelStatuses statuses;
         statuses.insert(QStringLiteral("large-v3"), ModelStatus::downloading({0.4, 3100}));
-        statuses.insert(QStringLiteral("small"),
-                        ModelStatus::failed(DownloadFailure::other(message)));
+        statuses.insert(c.model, ModelStatus::failed(DownloadFailure::other(c.message)));
         models.setStatuses(statuses);
         SettingsScreen screen(SettingsTab::models);
-        const QImage image = screen.render();
+        const QImage image = screen.render(QString::number(index));
         const QRect tab = screen.placed(screen.tab());
 
         // Four rows of 64 and the hairline that closes them, then the memory section.
@@ -435,35 +459,30 @@ TEST(ModelsTab, OnTheScreenRowsKeepTheirHeightAndAFailureMessageTakesTheRoomBesi
             }
         }
 
-        // The message runs from 32 beside the texts of its row to 12 before "Retry", and is cut
-        // only when it is longer than that.
-        const QWidget* small = screen.tab().findChild<QWidget*>(QStringLiteral("small"));
+        // The message runs from the row's spacing of 32 beside the texts to 12 before "Retry",
+        // and is cut only when it is longer than that; the texts keep their whole lines.
+        const auto* row = screen.tab().findChild<ListRow*>(c.model);
+        ASSERT_NE(row, nullptr);
         const QLabel* shown = nullptr;
-        for (const QLabel* label : small->findChildren<QLabel*>()) {
-            if (label->accessibleName() == message) {
+        for (const QLabel* label : row->findChildren<QLabel*>()) {
+            if (label->accessibleName() == c.message) {
                 shown = label;
             }
         }
         ASSERT_NE(shown, nullptr);
         const QRect box = screen.placed(*shown);
-        const QRect retry = screen.placed(*buttons(*small, QStringLiteral("Retry")).value(0));
-        const int natural = shown->fontMetrics().horizontalAdvance(message);
-        if (message == fits) {
-            EXPECT_EQ(shown->text(), message);
-            EXPECT_GE(box.width(), natural);
-            EXPECT_GT(box.width(), 200);
+        const QRect retry = screen.placed(*buttons(*row, QStringLiteral("Retry")).value(0));
+        EXPECT_NEAR(box.left() - textsEnd(screen, *row), 32, 1);
+        EXPECT_EQ(retry.left() - box.right() - 1, 12);
+        if (c.whole) {
+            EXPECT_EQ(shown->text().toStdString(), c.message.toStdString());
+            EXPECT_GE(box.width(), shown->fontMetrics().horizontalAdvance(c.message));
         } else {
             EXPECT_TRUE(shown->text().endsWith(u'…')) << shown->text().toStdString();
-            const auto* row = qobject_cast<const ListRow*>(small);
-            ASSERT_NE(row, nullptr);
-            int texts = 0;
-            for (const QLabel* text : {row->titleLabel(), row->detailLabel()}) {
-                texts = std::max(texts, screen.placed(*text).left() +
-                                            text->fontMetrics().horizontalAdvance(text->text()));
-            }
-            EXPECT_NEAR(box.left() - texts, 32, 1);
         }
-        EXPECT_EQ(retry.left() - box.right() - 1, 12);
+        for (const QLabel* text : {row->titleLabel(), row->detailLabel()}) {
+            EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(text->text()));
+        }
         EXPECT_TRUE(hasInk(image, box));
     }
 }
