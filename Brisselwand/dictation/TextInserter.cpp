@@ -1,42 +1,16 @@
 #include "dictation/TextInserter.h"
 
+#include "dictation/PendingRestoration.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Clipboard.h"
 #include "platform/SecureInput.h"
 #include "platform/SyntheticPaste.h"
 
-#include <QTimer>
-#include <vector>
-
 namespace TextInserter {
 
 namespace {
 
-constexpr int restoreDelayMs = 500;
 const QString plainTextType = QStringLiteral("text/plain");
-
-// A selection that holds the pasted text until its previous contents come back.
-struct HeldSelection {
-    platform::Clipboard* selection;
-    Snapshot previous;
-    quint64 written;
-};
-
-HeldSelection hold(platform::Clipboard& selection, const platform::Clipboard::Item& item) {
-    Snapshot previous = snapshot(selection);
-    selection.write({item});
-    return {&selection, std::move(previous), selection.changeCount()};
-}
-
-// Puts the previous contents back after the paste, unless somebody wrote to the selection
-// meanwhile: that newer content stays.
-void restoreLater(const HeldSelection& held) {
-    QTimer::singleShot(restoreDelayMs, held.selection, [held] {
-        if (held.selection->changeCount() == held.written) {
-            restore(held.previous, *held.selection);
-        }
-    });
-}
 
 } // namespace
 
@@ -81,21 +55,19 @@ InsertOutcome insert(const QString& text) {
         clipboard.write({{{plainTextType, text.toUtf8()}}});
         return InsertOutcome::copied;
     }
+    const platform::PasteKeys keys = platform::focusedPasteKeys();
     platform::Clipboard::Item item{{plainTextType, text.toUtf8()}};
     for (const QString& marker : markerTypes()) {
         item.append({marker, QByteArray()});
     }
-    const platform::PasteKeys keys = platform::focusedPasteKeys();
-    std::vector<HeldSelection> held{hold(clipboard, item)};
+    PendingRestoration& pending = PendingRestoration::of(clipboard);
+    pending.hold(item);
     // xterm pastes the primary selection, or the clipboard when it is set up so: both hold the
     // text.
     if (keys == platform::PasteKeys::shiftInsert) {
-        held.push_back(hold(platform::Clipboard::primarySelection(), item));
+        PendingRestoration::of(platform::Clipboard::primarySelection()).hold(item);
     }
     platform::postPaste(keys);
-    for (const HeldSelection& selection : held) {
-        restoreLater(selection);
-    }
     return InsertOutcome::typed;
 }
 

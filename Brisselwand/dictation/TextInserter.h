@@ -14,8 +14,8 @@ class Clipboard;
 
 // Puts dictated text where the keyboard focus is: the text goes on the clipboard (and on the
 // primary selection for xterm, which pastes that), the focused window's synthetic paste keys
-// paste it, and half a second later each selection's previous contents come back unless somebody
-// wrote to it meanwhile. Main thread only.
+// paste it, and half a second after the last paste each selection's previous contents come back
+// unless somebody wrote to it meanwhile. Main thread only.
 namespace TextInserter {
 
 // One entry per clipboard item: every readable type with its bytes.

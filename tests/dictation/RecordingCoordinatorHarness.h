@@ -14,6 +14,7 @@
 #include "dictation/DictationIO.h"
 #include "dictation/HotkeyManager.h"
 #include "dictation/RecordingCoordinator.h"
+#include "dictation/TextInserter.h"
 #include "overlay/NotchController.h"
 #include "overlay/OverlayClock.h"
 
@@ -124,7 +125,8 @@ inline SpeechEngineOpener EngineScript::opener() {
     };
 }
 
-// A microphone whose buffer the test fills, and a keyboard that records what it typed.
+// A microphone whose buffer the test fills, and a keyboard that records what it typed (and may
+// paste it for real).
 class ScriptedIO final : public DictationIO {
 public:
     void startRecorder(const QString& deviceUID) override {
@@ -154,7 +156,7 @@ public:
     }
     InsertOutcome insertText(const QString& text) override {
         inserted << text;
-        return outcome;
+        return pastes ? TextInserter::insert(text) : outcome;
     }
     void playSound(const QString& name) override { sounds << name; }
     bool requestMicrophoneAccess() override { return true; }
@@ -166,6 +168,8 @@ public:
     bool startFails = false;
     bool recording = false;
     InsertOutcome outcome = InsertOutcome::typed;
+    // Pastes for real into the window that has the focus, in place of answering `outcome`.
+    bool pastes = false;
     std::vector<float> buffer;
     QStringList events;
     QStringList inserted;

@@ -1,4 +1,8 @@
 #include "RecordingCoordinatorHarness.h"
+#include "support/EventLoopWait.h"
+#include "support/OwnServices.h"
+#include "support/RawXterm.h"
+#include "support/X11Peer.h"
 
 #include <gtest/gtest.h>
 #include <numeric>
@@ -123,4 +127,42 @@ TEST(RecordingCoordinatorStreaming, CancellingEndsTheLoopAndKeepsWhatWasTyped) {
     EXPECT_EQ(h.io.inserted.size(), 1);
     EXPECT_TRUE(h.history.items().isEmpty());
     EXPECT_EQ(h.coordinator.streamedText(), QStringLiteral("typed already "));
+}
+
+// Stopping right after a streamed piece was pasted pastes the final text before the piece's
+// selections are due back: afterwards the user's clipboard and primary selection are back, not
+// the piece.
+TEST(RecordingCoordinatorStreaming, StoppingRightAfterAPieceGivesTheUsersSelectionsBack) {
+    RUN_IN_OWN_SERVICES();
+    const auto own = [](const QByteArray& text, X11Peer::Selection selection) {
+        return X11Peer::owner({{QStringLiteral("text/plain"), text}}, false, selection);
+    };
+    X11Peer clipboardOwner = own("user clipboard 2", X11Peer::Selection::clipboard);
+    ASSERT_FALSE(clipboardOwner.waitForLine(QStringLiteral("owned")).isEmpty());
+    X11Peer primaryOwner = own("alpha", X11Peer::Selection::primary);
+    ASSERT_FALSE(primaryOwner.waitForLine(QStringLiteral("owned")).isEmpty());
+    const testsupport::RawXterm terminal;
+    ASSERT_TRUE(terminal.isReady());
+    StreamingHarness h;
+    h.io.pastes = true;
+    h.engine.queueTexts({QStringLiteral("the quick brown"), QStringLiteral("fox")});
+    h.coordinator.toggle();
+
+    h.pass(speech(40000));
+    ASSERT_EQ(terminal.waitForBytes(16), "the quick brown ");
+    h.io.record(speech(16000));
+    h.coordinator.toggle();
+    ASSERT_TRUE(h.waitIdle());
+    EXPECT_EQ(terminal.waitForBytes(19), "the quick brown fox");
+
+    // The restoration is due 0.5 s after the last paste; this waits well past it.
+    testsupport::spinFor(std::chrono::milliseconds(1500));
+    const auto textOn = [](X11Peer::Selection selection) {
+        const X11Peer::Types types = X11Peer::readClipboard(selection);
+        const auto plain = std::ranges::find(types, QStringLiteral("text/plain"),
+                                             &QPair<QString, QByteArray>::first);
+        return plain == types.end() ? QByteArray() : plain->second;
+    };
+    EXPECT_EQ(textOn(X11Peer::Selection::clipboard), "user clipboard 2");
+    EXPECT_EQ(textOn(X11Peer::Selection::primary), "alpha");
 }

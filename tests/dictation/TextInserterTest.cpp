@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -124,6 +125,75 @@ TEST(TextInserter, PastesIntoXtermFromThePrimarySelectionAndRestoresBoth) {
         EXPECT_EQ(bytesOf(X11Peer::readClipboard(X11Peer::Selection::primary),
                           QStringLiteral("text/plain")),
                   "selected words");
+    }
+}
+
+QByteArray textOn(X11Peer::Selection selection) {
+    return bytesOf(X11Peer::readClipboard(selection), QStringLiteral("text/plain"));
+}
+
+// A window with the keyboard focus that shows what is pasted into it: a text field or a real
+// xterm.
+class PasteTarget {
+public:
+    enum class Kind { qtField, xterm };
+
+    explicit PasteTarget(Kind kind) {
+        if (kind == Kind::xterm) {
+            terminal_.emplace();
+            ready_ = terminal_->isReady();
+        } else {
+            field_.emplace(X11Peer::textField());
+            ready_ = !field_->waitForLine(QStringLiteral("focused")).isEmpty();
+        }
+    }
+
+    bool isReady() const { return ready_; }
+    // Waits until the window holds the text; whether it does.
+    bool shows(const QString& text) {
+        if (terminal_) {
+            return terminal_->waitForBytes(text.toUtf8().size()) == text.toUtf8();
+        }
+        return !field_->waitForLine(QStringLiteral("text ") + text).isEmpty();
+    }
+
+private:
+    std::optional<X11Peer> field_;
+    std::optional<testsupport::RawXterm> terminal_;
+    bool ready_ = false;
+};
+
+// Two pastes in a row, as a streamed piece of a dictation and its final text come when the user
+// stops right after the piece arrived: the second paste must not take the first one's text for
+// the user's, so both selections come back whole, the clipboard's image included.
+TEST(TextInserter, PastesInARowGiveTheUsersSelectionsBack) {
+    RUN_IN_OWN_SERVICES();
+    const X11Peer::Types userClipboard{
+        {QStringLiteral("text/plain"), QByteArrayLiteral("user clipboard")},
+        {QStringLiteral("image/png"), pngBytes()},
+    };
+    for (const auto kind : {PasteTarget::Kind::qtField, PasteTarget::Kind::xterm}) {
+        SCOPED_TRACE(kind == PasteTarget::Kind::xterm ? "xterm" : "text field");
+        X11Peer clipboardOwner = X11Peer::owner(userClipboard);
+        ASSERT_FALSE(clipboardOwner.waitForLine(QStringLiteral("owned")).isEmpty());
+        X11Peer primaryOwner =
+            X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("alpha")}}, false,
+                           X11Peer::Selection::primary);
+        ASSERT_FALSE(primaryOwner.waitForLine(QStringLiteral("owned")).isEmpty());
+        PasteTarget target(kind);
+        ASSERT_TRUE(target.isReady());
+
+        EXPECT_EQ(TextInserter::insert(QStringLiteral("the quick ")), InsertOutcome::typed);
+        ASSERT_TRUE(target.shows(QStringLiteral("the quick ")));
+        EXPECT_EQ(TextInserter::insert(QStringLiteral("brown fox ")), InsertOutcome::typed);
+        EXPECT_TRUE(target.shows(QStringLiteral("the quick brown fox ")));
+
+        letTheRestorationRun();
+        const X11Peer::Types clipboard = X11Peer::readClipboard();
+        for (const auto& [type, bytes] : userClipboard) {
+            EXPECT_EQ(bytesOf(clipboard, type), bytes) << type.toStdString();
+        }
+        EXPECT_EQ(textOn(X11Peer::Selection::primary), "alpha");
     }
 }
 
