@@ -128,6 +128,81 @@ std::vector<KeySym> chordOf(PasteKeys keys) {
     return {};
 }
 
+// The core keyboard mapping as the X server has it now. Xlib's own copy would miss a layout
+// switched since its first lookup: only events that this connection never reads refresh it.
+class Keymap {
+public:
+    explicit Keymap(Display* display) {
+        XDisplayKeycodes(display, &min_, &max_);
+        symbols_.reset(XGetKeyboardMapping(display, static_cast<KeyCode>(min_), max_ - min_ + 1,
+                                           &perKeycode_));
+        if (!symbols_) {
+            max_ = min_ - 1;
+        }
+    }
+
+    // A keycode that types the keysym in some group and level, the lowest column first as Xlib
+    // looks it up; 0 when none does.
+    KeyCode find(KeySym keysym) const {
+        for (int column = 0; column < perKeycode_; ++column) {
+            for (int keycode = min_; keycode <= max_; ++keycode) {
+                if (symbolsOf(keycode)[static_cast<std::size_t>(column)] == keysym) {
+                    return static_cast<KeyCode>(keycode);
+                }
+            }
+        }
+        return 0;
+    }
+
+    // A keycode without symbols that no modifier uses; 0 when none is left.
+    KeyCode spare(const XModifierKeymap& modifiers) const {
+        const std::span<const KeyCode> modifierKeys(
+            modifiers.modifiermap, static_cast<std::size_t>(8 * modifiers.max_keypermod));
+        for (int keycode = min_; keycode <= max_; ++keycode) {
+            if (std::ranges::all_of(symbolsOf(keycode),
+                                    [](KeySym keysym) { return keysym == NoSymbol; }) &&
+                std::ranges::find(modifierKeys, keycode) == modifierKeys.end()) {
+                return static_cast<KeyCode>(keycode);
+            }
+        }
+        return 0;
+    }
+
+private:
+    std::span<const KeySym> symbolsOf(int keycode) const {
+        return {symbols_.get() + static_cast<std::ptrdiff_t>(keycode - min_) * perKeycode_,
+                static_cast<std::size_t>(perKeycode_)};
+    }
+
+    int min_ = 0;
+    int max_ = -1;
+    int perKeycode_ = 0;
+    std::unique_ptr<KeySym, decltype(&XFree)> symbols_{nullptr, &XFree};
+};
+
+// A key that sets the modifier of a chord's modifier keysym: that key, else any other key the
+// modifier map gives the modifier. A keysym bound to a spare keycode would set no modifier.
+KeyCode modifierKey(const Keymap& keymap, const XModifierKeymap& modifiers, KeySym keysym) {
+    if (const KeyCode keycode = keymap.find(keysym)) {
+        return keycode;
+    }
+    const int row = keysym == XK_Control_L ? ControlMapIndex : ShiftMapIndex;
+    const std::span<const KeyCode> keys(modifiers.modifiermap + row * modifiers.max_keypermod,
+                                        static_cast<std::size_t>(modifiers.max_keypermod));
+    const auto found = std::ranges::find_if(keys, [](KeyCode keycode) { return keycode != 0; });
+    return found == keys.end() ? 0 : *found;
+}
+
+// Binds the keysym, in lower and upper case, to the keycode, or takes every symbol off it.
+void bind(Display* display, KeyCode keycode, KeySym keysym) {
+    KeySym symbols[2] = {NoSymbol, NoSymbol};
+    if (keysym != NoSymbol) {
+        XConvertCase(keysym, &symbols[0], &symbols[1]);
+    }
+    XChangeKeyboardMapping(display, keycode, 2, symbols, 1);
+    XSync(display, False);
+}
+
 } // namespace
 
 // The focus may rest on a window inside the application's top-level one, so the search climbs to
@@ -164,32 +239,63 @@ PasteKeys focusedPasteKeys() {
     return PasteKeys::controlV;
 }
 
-bool postPaste(PasteKeys keys) {
+std::unique_ptr<PasteChord> PasteChord::make(PasteKeys keys) {
     Display* display = sharedX11Display();
     if (!display || !hasXTest(display)) {
-        return false;
+        return nullptr;
     }
-    std::vector<unsigned> chord;
-    for (const KeySym keysym : chordOf(keys)) {
-        const KeyCode keycode = XKeysymToKeycode(display, keysym);
+    const Keymap keymap(display);
+    const std::unique_ptr<XModifierKeymap, decltype(&XFreeModifiermap)> modifiers(
+        XGetModifierMapping(display), &XFreeModifiermap);
+    if (!modifiers) {
+        return nullptr;
+    }
+    std::vector<KeySym> keysyms = chordOf(keys);
+    const KeySym pasteKeysym = keysyms.back();
+    keysyms.pop_back();
+    std::vector<unsigned> modifierKeys;
+    for (const KeySym keysym : keysyms) {
+        const KeyCode keycode = modifierKey(keymap, *modifiers, keysym);
         if (keycode == 0) {
-            return false;
+            return nullptr;
         }
-        chord.push_back(keycode);
+        modifierKeys.push_back(keycode);
     }
-    const unsigned pasteKey = chord.back();
-    const std::vector<unsigned> modifiers(chord.begin(), chord.end() - 1);
+    if (const KeyCode keycode = keymap.find(pasteKeysym)) {
+        return std::unique_ptr<PasteChord>(new PasteChord(std::move(modifierKeys), keycode, 0));
+    }
+    const KeyCode spare = keymap.spare(*modifiers);
+    if (spare == 0) {
+        return nullptr;
+    }
+    bind(display, spare, pasteKeysym);
+    return std::unique_ptr<PasteChord>(new PasteChord(std::move(modifierKeys), spare, spare));
+}
+
+PasteChord::PasteChord(std::vector<unsigned> modifiers, unsigned key, unsigned bound)
+    : modifiers_(std::move(modifiers))
+    , key_(key)
+    , bound_(bound) {}
+
+PasteChord::~PasteChord() {
+    if (bound_ != 0) {
+        bind(sharedX11Display(), static_cast<KeyCode>(bound_), NoSymbol);
+    }
+}
+
+void PasteChord::post() const {
+    Display* display = sharedX11Display();
     const std::vector<unsigned> held = heldModifierKeys(display);
     std::vector<SyntheticKey> sequence;
     for (const unsigned keycode : held) {
         sequence.push_back({keycode, false});
     }
-    for (const unsigned keycode : modifiers) {
+    for (const unsigned keycode : modifiers_) {
         sequence.push_back({keycode, true});
     }
-    sequence.push_back({pasteKey, true});
-    sequence.push_back({pasteKey, false});
-    for (auto keycode = modifiers.rbegin(); keycode != modifiers.rend(); ++keycode) {
+    sequence.push_back({key_, true});
+    sequence.push_back({key_, false});
+    for (auto keycode = modifiers_.rbegin(); keycode != modifiers_.rend(); ++keycode) {
         sequence.push_back({*keycode, false});
     }
     // What the user still holds goes down again, as it is physically.
@@ -201,7 +307,6 @@ bool postPaste(PasteKeys keys) {
         XTestFakeKeyEvent(display, key.keycode, key.press ? True : False, CurrentTime);
     }
     XSync(display, False);
-    return true;
 }
 
 } // namespace platform

@@ -31,9 +31,14 @@ void PendingRestoration::hold(const platform::Clipboard::Item& item) {
     due_.start();
 }
 
+void PendingRestoration::keep(std::unique_ptr<platform::PasteChord> chord) {
+    chords_.push_back(std::move(chord));
+}
+
 void PendingRestoration::restore() {
     if (previous_ && selection_.changeCount() == written_) {
         TextInserter::restore(*previous_, selection_);
     }
     previous_.reset();
+    chords_.clear();
 }

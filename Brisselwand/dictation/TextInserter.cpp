@@ -6,11 +6,19 @@
 #include "platform/SecureInput.h"
 #include "platform/SyntheticPaste.h"
 
+#include <memory>
+
 namespace TextInserter {
 
 namespace {
 
 const QString plainTextType = QStringLiteral("text/plain");
+
+// Leaves the text on the clipboard for the user to paste by hand; what it held before is gone.
+InsertOutcome leaveOnClipboard(platform::Clipboard& clipboard, const QString& text) {
+    clipboard.write({{{plainTextType, text.toUtf8()}}});
+    return InsertOutcome::copied;
+}
 
 } // namespace
 
@@ -52,10 +60,13 @@ InsertOutcome insert(const QString& text) {
     }
     platform::Clipboard& clipboard = platform::Clipboard::shared();
     if (!platform::isAccessibilityTrusted()) {
-        clipboard.write({{{plainTextType, text.toUtf8()}}});
-        return InsertOutcome::copied;
+        return leaveOnClipboard(clipboard, text);
     }
     const platform::PasteKeys keys = platform::focusedPasteKeys();
+    std::unique_ptr<platform::PasteChord> chord = platform::PasteChord::make(keys);
+    if (!chord) {
+        return leaveOnClipboard(clipboard, text);
+    }
     platform::Clipboard::Item item{{plainTextType, text.toUtf8()}};
     for (const QString& marker : markerTypes()) {
         item.append({marker, QByteArray()});
@@ -67,7 +78,8 @@ InsertOutcome insert(const QString& text) {
     if (keys == platform::PasteKeys::shiftInsert) {
         PendingRestoration::of(platform::Clipboard::primarySelection()).hold(item);
     }
-    platform::postPaste(keys);
+    chord->post();
+    pending.keep(std::move(chord));
     return InsertOutcome::typed;
 }
 

@@ -11,6 +11,7 @@
 #include "support/AppProcess.h"
 #include "support/EventLoopWait.h"
 #include "support/InstalledModel.h"
+#include "support/KeyboardLayout.h"
 #include "support/OwnServices.h"
 #include "support/SpokenPhrase.h"
 #include "support/X11Peer.h"
@@ -179,6 +180,19 @@ struct RunningTray {
     bool openPopup() {
         desktop.click(icon->frame.center());
         return waitUntil([&] { return popupOf(desktop, app.pid()).has_value(); });
+    }
+    // Dictates the phrase as a user does with the shortcut: pressed, the phrase spoken, pressed
+    // again. Empty when the recording started and the phrase was spoken; else what did not happen.
+    QString dictate() {
+        desktop.pressToggleShortcut();
+        if (!waitUntil([&] { return iconShows(desktop, app.pid(), icon, State::recording); })) {
+            return QStringLiteral("the shortcut did not start a recording");
+        }
+        if (!testsupport::speakIntoMicrophone(phrase)) {
+            return QStringLiteral("the phrase was not spoken");
+        }
+        desktop.pressToggleShortcut();
+        return {};
     }
     std::string failure() {
         return app.output().toStdString() + '\n' +
@@ -571,6 +585,39 @@ void writeHistory(const QList<Dictation>& items) {
 
 } // namespace
 
+// No key of a Russian layout types the paste keys' V: the dictation is pasted all the same, into
+// Qt and Tk, and the user's clipboard comes back after it.
+TEST(Tray, ADictationInALayoutWithoutLatinLettersIsPastedAndTheClipboardComesBack) {
+    RUN_IN_OWN_SERVICES();
+    const testsupport::KeyboardLayout russian(QStringLiteral("ru"));
+    ASSERT_TRUE(russian.isSet());
+    X11Peer owner = X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("before")}});
+    ASSERT_FALSE(owner.waitForLine(QStringLiteral("owned")).isEmpty());
+    RunningTray running;
+    ASSERT_EQ(running.start().toStdString(), "") << running.failure();
+    const auto clipboardText = [] {
+        for (const auto& [type, bytes] : X11Peer::readClipboard()) {
+            if (type == QStringLiteral("text/plain")) {
+                return bytes;
+            }
+        }
+        return QByteArray();
+    };
+
+    for (const bool tk : {false, true}) {
+        SCOPED_TRACE(tk ? "Tk" : "Qt");
+        X11Peer field = tk ? X11Peer::tkField() : X11Peer::textField();
+        ASSERT_FALSE(field.waitForLine(QStringLiteral("focused")).isEmpty());
+        ASSERT_EQ(running.dictate().toStdString(), "") << running.failure();
+        EXPECT_FALSE(field.waitForLine(QStringLiteral("text ") + phrase).isEmpty())
+            << running.failure();
+        EXPECT_TRUE(waitUntil([&] { return clipboardText() == "before"; }));
+        ASSERT_TRUE(waitUntil([&] {
+            return iconShows(running.desktop, running.app.pid(), running.icon, State::idle);
+        })) << running.failure();
+    }
+}
+
 // History files the application never writes itself (it keeps 100 dictations), as a damaged or
 // foreign one may be: far more entries than that, or one entry of a huge text. Either is loaded
 // whole, yet the application starts, its popup lists no more than it keeps, and dictation works.
@@ -611,13 +658,7 @@ TEST(Tray, AnOversizedHistoryFileFreezesNeitherThePopupNorTheDictation) {
         ASSERT_TRUE(
             waitUntil([&] { return !popupOf(running.desktop, running.app.pid()).has_value(); }));
 
-        running.desktop.pressToggleShortcut();
-        ASSERT_TRUE(waitUntil([&] {
-            return iconShows(running.desktop, running.app.pid(), running.icon, State::recording);
-        })) << running.failure();
-        ASSERT_TRUE(testsupport::speakIntoMicrophone(phrase));
-
-        running.desktop.pressToggleShortcut();
+        ASSERT_EQ(running.dictate().toStdString(), "") << running.failure();
         EXPECT_FALSE(field.waitForLine(QStringLiteral("text ") + phrase).isEmpty())
             << running.failure();
     }
@@ -647,13 +688,7 @@ TEST(Tray, ADictationIsKeptWhenASignalEndsTheApplicationRightAfterIt) {
         {
             RunningTray running;
             ASSERT_EQ(running.start().toStdString(), "") << running.failure();
-            running.desktop.pressToggleShortcut();
-            ASSERT_TRUE(waitUntil([&] {
-                return iconShows(running.desktop, running.app.pid(), running.icon,
-                                 State::recording);
-            })) << running.failure();
-            ASSERT_TRUE(testsupport::speakIntoMicrophone(phrase));
-            running.desktop.pressToggleShortcut();
+            ASSERT_EQ(running.dictate().toStdString(), "") << running.failure();
             ASSERT_FALSE(field.waitForLine(QStringLiteral("text ") + phrase).isEmpty())
                 << running.failure();
 

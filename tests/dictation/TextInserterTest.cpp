@@ -2,6 +2,7 @@
 
 #include "platform/Clipboard.h"
 #include "support/EventLoopWait.h"
+#include "support/KeyboardLayout.h"
 #include "support/OwnServices.h"
 #include "support/PrivateXServer.h"
 #include "support/RawXterm.h"
@@ -14,6 +15,9 @@
 #include <QMimeData>
 #include <gtest/gtest.h>
 #include <optional>
+
+// Xlib's macros (None, Status...) must not reach the headers above.
+#include <X11/keysym.h>
 
 namespace {
 
@@ -128,22 +132,34 @@ TEST(TextInserter, PastesIntoXtermFromThePrimarySelectionAndRestoresBoth) {
     }
 }
 
+// After the time of a restoration the clipboard holds the text alone: plain, with no marker and
+// nothing of what it held before.
+void expectLeftOnClipboard(const QByteArray& text) {
+    letTheRestorationRun();
+    const X11Peer::Types contents = X11Peer::readClipboard();
+    EXPECT_EQ(bytesOf(contents, QStringLiteral("text/plain")), text);
+    EXPECT_FALSE(offers(contents, QStringLiteral("text/html")));
+    for (const QString& marker : TextInserter::markerTypes()) {
+        EXPECT_FALSE(offers(contents, marker)) << marker.toStdString();
+    }
+}
+
 QByteArray textOn(X11Peer::Selection selection) {
     return bytesOf(X11Peer::readClipboard(selection), QStringLiteral("text/plain"));
 }
 
-// A window with the keyboard focus that shows what is pasted into it: a text field or a real
-// xterm.
+// A window with the keyboard focus that shows what is pasted into it: a Qt or Tk text field, or
+// a real xterm.
 class PasteTarget {
 public:
-    enum class Kind { qtField, xterm };
+    enum class Kind { qtField, tkField, xterm };
 
     explicit PasteTarget(Kind kind) {
         if (kind == Kind::xterm) {
             terminal_.emplace();
             ready_ = terminal_->isReady();
         } else {
-            field_.emplace(X11Peer::textField());
+            field_.emplace(kind == Kind::qtField ? X11Peer::textField() : X11Peer::tkField());
             ready_ = !field_->waitForLine(QStringLiteral("focused")).isEmpty();
         }
     }
@@ -195,6 +211,55 @@ TEST(TextInserter, PastesInARowGiveTheUsersSelectionsBack) {
         }
         EXPECT_EQ(textOn(X11Peer::Selection::primary), "alpha");
     }
+}
+
+// The paste keys are made of keysyms, which a layout may lack: no key types `v` in a
+// Russian-only layout. The key is then bound to a spare keycode until the paste is done, and Qt
+// and Tk fields paste in every layout, one switched to while the application runs included.
+TEST(TextInserter, PastesInEveryKeyboardLayout) {
+    RUN_IN_OWN_SERVICES();
+    const struct {
+        const char* layouts;
+        int lockedGroup;
+    } layouts[] = {{"us", 0}, {"us,ru", 1}, {"ru", 0}, {"us", 0}};
+    X11Peer owner = X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("before")}});
+    ASSERT_FALSE(owner.waitForLine(QStringLiteral("owned")).isEmpty());
+    for (const auto& layout : layouts) {
+        const testsupport::KeyboardLayout keyboard(QString::fromLatin1(layout.layouts),
+                                                   layout.lockedGroup);
+        ASSERT_TRUE(keyboard.isSet()) << layout.layouts;
+        const bool hasV = testsupport::KeyboardLayout::types(XK_v);
+        for (const auto kind : {PasteTarget::Kind::qtField, PasteTarget::Kind::tkField}) {
+            SCOPED_TRACE(std::string(layout.layouts) + " group " +
+                         std::to_string(layout.lockedGroup) +
+                         (kind == PasteTarget::Kind::qtField ? ", Qt" : ", Tk"));
+            PasteTarget target(kind);
+            ASSERT_TRUE(target.isReady());
+
+            EXPECT_EQ(TextInserter::insert(QStringLiteral("dictated words")), InsertOutcome::typed);
+            EXPECT_TRUE(target.shows(QStringLiteral("dictated words")));
+            letTheRestorationRun();
+            EXPECT_EQ(textOn(X11Peer::Selection::clipboard), "before");
+            // A key bound for the paste is unbound after it.
+            EXPECT_EQ(testsupport::KeyboardLayout::types(XK_v), hasV);
+        }
+    }
+}
+
+// With no key for `v` and no spare keycode to bind it to, no paste keys can be sent: the text
+// stays on the clipboard for the user to paste by hand, and nothing takes it away.
+TEST(TextInserter, WithoutPasteKeysTheTextStaysOnTheClipboard) {
+    RUN_IN_OWN_SERVICES();
+    X11Peer owner = X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("before")}});
+    ASSERT_FALSE(owner.waitForLine(QStringLiteral("owned")).isEmpty());
+    const testsupport::KeyboardLayout russian(QStringLiteral("ru"));
+    ASSERT_TRUE(russian.isSet());
+    testsupport::KeyboardLayout::useEveryKeycode();
+    X11Peer field = X11Peer::textField();
+    ASSERT_FALSE(field.waitForLine(QStringLiteral("focused")).isEmpty());
+
+    EXPECT_EQ(TextInserter::insert(QStringLiteral("copied words")), InsertOutcome::copied);
+    expectLeftOnClipboard("copied words");
 }
 
 TEST(TextInserter, EmptyClipboardIsEmptyAgainAfterThePaste) {
@@ -251,13 +316,7 @@ TEST(TextInserter, WithoutSyntheticKeysTheTextStaysOnTheClipboard) {
     ASSERT_FALSE(owner.waitForLine(QStringLiteral("owned")).isEmpty());
 
     EXPECT_EQ(TextInserter::insert(QStringLiteral("copied words")), InsertOutcome::copied);
-    letTheRestorationRun();
-    const X11Peer::Types contents = X11Peer::readClipboard();
-    EXPECT_EQ(bytesOf(contents, QStringLiteral("text/plain")), "copied words");
-    EXPECT_FALSE(offers(contents, QStringLiteral("text/html")));
-    for (const QString& marker : TextInserter::markerTypes()) {
-        EXPECT_FALSE(offers(contents, marker)) << marker.toStdString();
-    }
+    expectLeftOnClipboard("copied words");
 }
 
 } // namespace

@@ -206,6 +206,25 @@ X11Peer X11Peer::textField() {
     return X11Peer(QStringLiteral("text"), {});
 }
 
+// wish reads the program from its standard input and ends when that closes.
+X11Peer X11Peer::tkField() {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QStringLiteral("wish"), {});
+    process->waitForStarted();
+    process->write(R"(fconfigure stdout -encoding utf-8
+entry .field -textvariable text -width 40
+pack .field
+bind .field <FocusIn> {puts focused; flush stdout}
+trace add variable text write {apply {args {puts "text $::text"; flush stdout}}}
+tkwait visibility .field
+focus -force .field
+)");
+    return X11Peer(std::move(process));
+}
+
+X11Peer::X11Peer(std::unique_ptr<QProcess> process) : process_(std::move(process)) {}
+
 X11Peer X11Peer::terminal() {
     return X11Peer(QStringLiteral("terminal"), {});
 }

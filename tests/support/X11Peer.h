@@ -10,7 +10,7 @@
 
 // Another X client for tests: a child process of the test executable that owns or reads the
 // clipboard or the primary selection, holds a keyboard grab, or shows a text field that reports
-// what it receives.
+// what it receives; or a Tk program (wish) that shows such a field.
 class X11Peer {
 public:
     using Types = QList<QPair<QString, QByteArray>>;
@@ -24,6 +24,8 @@ public:
     static X11Peer keyboardGrab();
     // Shows a focused text field; prints "focused", then "text <its text>" on every change.
     static X11Peer textField();
+    // The same in Tk, whose keys and paste go through Xlib rather than Qt's own keyboard code.
+    static X11Peer tkField();
     // The same in a window whose WM_CLASS names a terminal emulator, which types Ctrl+V as a
     // literal "^V" and pastes on Ctrl+Shift+V, as terminals do.
     static X11Peer terminal();
@@ -41,6 +43,7 @@ public:
 
 private:
     X11Peer(const QString& mode, const Types& types, Selection selection = Selection::clipboard);
+    explicit X11Peer(std::unique_ptr<QProcess> process);
 
     std::unique_ptr<QProcess> process_;
     QStringList lines_;
