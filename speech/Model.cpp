@@ -127,7 +127,6 @@ Model::Model(const std::filesystem::path& path)
     }
     decoderNorm = tensors.layerNorm("decoder.ln", state);
     tensors.rejectUnused();
-    file_.prefetch(); // only now that the file is known to be sound
 }
 
 } // namespace speech

@@ -1,7 +1,8 @@
 #pragma once
 
 // A loaded Whisper model: the file's tensors resolved by name, each shape checked against the
-// hyper-parameters. Large weights stay in the mapping; small vectors are copied to floats.
+// hyper-parameters. Large weights are used where the file was read to; small vectors are copied
+// to floats.
 
 #include "speech/ModelFile.h"
 #include "speech/Vocabulary.h"

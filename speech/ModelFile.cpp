@@ -26,7 +26,7 @@ constexpr std::int64_t maxDimension = std::int64_t{1} << 24;
 
 } // namespace
 
-// Reads little-endian values from the mapping, never past its end.
+// Reads little-endian values from the file's bytes, never past their end.
 class FileCursor {
 public:
     explicit FileCursor(std::span<const std::byte> bytes) : bytes_(bytes) {}

@@ -3,7 +3,7 @@
 // The ggml Whisper file: header, mel filter bank, vocabulary and tensors, every part checked
 // against the hyper-parameters and the file size before anything points into it.
 
-#include "speech/MappedFile.h"
+#include "speech/FileContents.h"
 #include "speech/TensorType.h"
 
 #include <array>
@@ -30,7 +30,7 @@ struct HyperParameters {
     std::int32_t ftype = 0;
 };
 
-// A tensor inside the mapping. ne[0] varies fastest; a 2-D weight holds ne[1] rows of ne[0].
+// A tensor inside the file's bytes. ne[0] varies fastest; a 2-D weight holds ne[1] rows of ne[0].
 struct Tensor {
     TensorType type = TensorType::F32;
     int dims = 0;
@@ -55,10 +55,9 @@ public:
 
     const HyperParameters& hyperParameters() const { return hparams_; }
     std::size_t fileSize() const { return file_.bytes().size(); }
-    void prefetch() const { file_.prefetch(); }
     // [nMels][201], row-major.
     const std::vector<float>& melFilters() const { return melFilters_; }
-    // Token bytes of the stored vocabulary entries (views into the mapping).
+    // Token bytes of the stored vocabulary entries (views into the file's bytes).
     const std::vector<std::string_view>& tokens() const { return tokens_; }
     const std::map<std::string, Tensor, std::less<>>& tensors() const { return tensors_; }
 
@@ -68,7 +67,7 @@ private:
     void readVocabulary(FileCursor& cursor);
     void readTensors(FileCursor& cursor);
 
-    MappedFile file_;
+    FileContents file_;
     HyperParameters hparams_;
     std::vector<float> melFilters_;
     std::vector<std::string_view> tokens_;

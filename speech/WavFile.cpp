@@ -1,6 +1,6 @@
 #include "speech/WavFile.h"
 
-#include "speech/MappedFile.h"
+#include "speech/FileContents.h"
 
 #include <cstdint>
 #include <cstring>
@@ -19,7 +19,7 @@ template <typename T> T load(const std::byte* at) {
 } // namespace
 
 std::vector<float> readWav16kMono(const std::filesystem::path& path) {
-    const MappedFile file(path);
+    const FileContents file(path);
     const std::span<const std::byte> bytes = file.bytes();
     const auto tag = [&](std::size_t at) {
         return std::string_view(reinterpret_cast<const char*>(bytes.data() + at), 4);

@@ -57,8 +57,9 @@ struct LanguageProbability {
 
 class Engine {
 public:
-    // Memory-maps and checks the file. Throws ModelFormatError for a bad file and
-    // std::system_error when it cannot be opened or mapped.
+    // Reads the whole file into memory of its own and checks it; the engine does not depend on
+    // the file afterwards. Throws ModelFormatError for a bad file and std::system_error when it
+    // cannot be opened or read.
     static std::unique_ptr<Engine> open(const std::filesystem::path& modelFile,
                                         EngineOptions options = {});
     virtual ~Engine() = default;

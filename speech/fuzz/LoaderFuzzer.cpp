@@ -13,8 +13,8 @@
 
 namespace {
 
-// The engine maps files, so every input goes through a file of its own (one per process, so
-// parallel fuzzing jobs do not share it).
+// The engine opens files by path, so every input goes through a file of its own (one per process,
+// so parallel fuzzing jobs do not share it).
 const std::filesystem::path& inputFile() {
     static const std::filesystem::path path =
         std::filesystem::temp_directory_path() /
