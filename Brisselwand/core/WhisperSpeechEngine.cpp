@@ -32,26 +32,10 @@ std::unique_ptr<speech::Engine> openFile(const QString& file) {
     return speech::Engine::open(std::filesystem::path(QFile::encodeName(file).toStdString()));
 }
 
-// Reads the mapped file once, so the first transcription finds the weights in memory instead of
-// waiting for the disk.
-void prewarm(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return;
-    }
-    constexpr qint64 chunkSize = 4 << 20;
-    std::vector<char> chunk(chunkSize);
-    while (file.read(chunk.data(), chunkSize) > 0) {
-    }
-}
-
 } // namespace
 
 std::unique_ptr<SpeechEngine> WhisperSpeechEngine::open(const SpeechEngineConfig& config) {
-    const QString file = modelFile(config.modelFolder);
-    auto engine = std::make_unique<WhisperSpeechEngine>(openFile(file));
-    prewarm(file);
-    return engine;
+    return std::make_unique<WhisperSpeechEngine>(openFile(modelFile(config.modelFolder)));
 }
 
 void WhisperSpeechEngine::checkModelFile(const QString& file) {
