@@ -8,7 +8,7 @@
 #include "dictation/RecordingCoordinator.h"
 #include "support/InstalledModel.h"
 #include "support/OwnServices.h"
-#include "support/RawXterm.h"
+#include "support/RawTerminal.h"
 #include "support/SpokenPhrase.h"
 #include "support/X11Peer.h"
 #include "support/XTestKeyboard.h"
@@ -101,7 +101,7 @@ TEST(EndToEndDictation, FromTheShortcutToTextInAnotherApplication) {
 
 TEST(EndToEndDictation, FromTheShortcutIntoXterm) {
     RUN_IN_OWN_SERVICES();
-    const testsupport::RawXterm terminal;
+    const testsupport::RawTerminal terminal;
     ASSERT_TRUE(terminal.isReady());
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 

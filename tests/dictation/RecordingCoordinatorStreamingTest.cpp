@@ -1,7 +1,7 @@
 #include "RecordingCoordinatorHarness.h"
 #include "support/EventLoopWait.h"
 #include "support/OwnServices.h"
-#include "support/RawXterm.h"
+#include "support/RawTerminal.h"
 #include "support/X11Peer.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +141,7 @@ TEST(RecordingCoordinatorStreaming, StoppingRightAfterAPieceGivesTheUsersSelecti
     ASSERT_FALSE(clipboardOwner.waitForLine(QStringLiteral("owned")).isEmpty());
     X11Peer primaryOwner = own("alpha", X11Peer::Selection::primary);
     ASSERT_FALSE(primaryOwner.waitForLine(QStringLiteral("owned")).isEmpty());
-    const testsupport::RawXterm terminal;
+    const testsupport::RawTerminal terminal;
     ASSERT_TRUE(terminal.isReady());
     StreamingHarness h;
     h.io.pastes = true;

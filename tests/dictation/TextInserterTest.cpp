@@ -5,7 +5,7 @@
 #include "support/KeyboardLayout.h"
 #include "support/OwnServices.h"
 #include "support/PrivateXServer.h"
-#include "support/RawXterm.h"
+#include "support/RawTerminal.h"
 #include "support/X11Peer.h"
 
 #include <QBuffer>
@@ -117,7 +117,8 @@ TEST(TextInserter, PastesIntoXtermFromThePrimarySelectionAndRestoresBoth) {
             X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("selected words")}},
                            false, X11Peer::Selection::primary);
         ASSERT_FALSE(primaryOwner.waitForLine(QStringLiteral("owned")).isEmpty());
-        const testsupport::RawXterm terminal(program);
+        const testsupport::RawTerminal terminal(
+            {program, {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("%1")}});
         ASSERT_TRUE(terminal.isReady());
 
         EXPECT_EQ(TextInserter::insert(text), InsertOutcome::typed);
@@ -175,7 +176,7 @@ public:
 
 private:
     std::optional<X11Peer> field_;
-    std::optional<testsupport::RawXterm> terminal_;
+    std::optional<testsupport::RawTerminal> terminal_;
     bool ready_ = false;
 };
 
