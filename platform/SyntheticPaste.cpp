@@ -82,18 +82,23 @@ constexpr std::string_view terminalClasses[] = {
     "ptyxis",
     "qterminal",
     "sakura",
+    "st-256color",
     "terminator",
     "terminology",
     "tilda",
     "tilix",
-    "urxvt",
     "wezterm",
     "xfce4-terminal",
+    "yakuake",
+    "zutty",
 };
 
-// xterm types both Ctrl+V and Ctrl+Shift+V as a literal ^V; uxterm is xterm under a class of its
-// own.
-constexpr std::string_view xtermClasses[] = {"uxterm", "xterm"};
+// Terminals that type both Ctrl+V and Ctrl+Shift+V as a literal ^V and paste a selection on
+// Shift+Insert: the primary one, or the clipboard in termit. uxterm is xterm under a class of its
+// own; mlterm calls its instance xterm, and Eterm its instance after the program it runs.
+constexpr std::string_view shiftInsertClasses[] = {
+    "eterm", "mlterm", "pterm", "termit", "urxvt", "uxterm", "xterm",
+};
 
 bool listed(std::span<const std::string_view> names, const char* name) {
     if (!name) {
@@ -106,7 +111,7 @@ bool listed(std::span<const std::string_view> names, const char* name) {
 }
 
 PasteKeys pasteKeysOf(const XClassHint& hint) {
-    if (listed(xtermClasses, hint.res_name) || listed(xtermClasses, hint.res_class)) {
+    if (listed(shiftInsertClasses, hint.res_name) || listed(shiftInsertClasses, hint.res_class)) {
         return PasteKeys::shiftInsert;
     }
     if (listed(terminalClasses, hint.res_name) || listed(terminalClasses, hint.res_class)) {

@@ -10,8 +10,9 @@ enum class PasteKeys {
     controlV,
     // Terminal emulators, which type Ctrl+V as a literal key.
     controlShiftV,
-    // xterm, which pastes on neither Ctrl+V nor Ctrl+Shift+V: Shift+Insert pastes its primary
-    // selection (the clipboard instead when it is set up so).
+    // xterm and terminals like it (urxvt among them), which paste on neither Ctrl+V nor
+    // Ctrl+Shift+V: Shift+Insert pastes their primary selection, or the clipboard in some of them
+    // or when they are set up so.
     shiftInsert,
 };
 

@@ -103,36 +103,6 @@ TEST(TextInserter, PastesIntoATerminalWithItsOwnPasteKeys) {
     letTheRestorationRun();
 }
 
-// xterm types both Ctrl+V and Ctrl+Shift+V as a literal ^V and pastes its primary selection on
-// Shift+Insert: the text arrives whole, and both selections get their contents back.
-TEST(TextInserter, PastesIntoXtermFromThePrimarySelectionAndRestoresBoth) {
-    RUN_IN_OWN_SERVICES();
-    const QString text = QStringLiteral("Grüße, ls -la ✓");
-    for (const QString& program : {QStringLiteral("xterm"), QStringLiteral("uxterm")}) {
-        SCOPED_TRACE(program.toStdString());
-        X11Peer clipboardOwner =
-            X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("on the clipboard")}});
-        ASSERT_FALSE(clipboardOwner.waitForLine(QStringLiteral("owned")).isEmpty());
-        X11Peer primaryOwner =
-            X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("selected words")}},
-                           false, X11Peer::Selection::primary);
-        ASSERT_FALSE(primaryOwner.waitForLine(QStringLiteral("owned")).isEmpty());
-        const testsupport::RawTerminal terminal(
-            {program, {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("%1")}});
-        ASSERT_TRUE(terminal.isReady());
-
-        EXPECT_EQ(TextInserter::insert(text), InsertOutcome::typed);
-        EXPECT_EQ(terminal.waitForBytes(text.toUtf8().size()), text.toUtf8());
-
-        letTheRestorationRun();
-        EXPECT_EQ(bytesOf(X11Peer::readClipboard(), QStringLiteral("text/plain")),
-                  "on the clipboard");
-        EXPECT_EQ(bytesOf(X11Peer::readClipboard(X11Peer::Selection::primary),
-                          QStringLiteral("text/plain")),
-                  "selected words");
-    }
-}
-
 // After the time of a restoration the clipboard holds the text alone: plain, with no marker and
 // nothing of what it held before.
 void expectLeftOnClipboard(const QByteArray& text) {
@@ -148,6 +118,105 @@ void expectLeftOnClipboard(const QByteArray& text) {
 QByteArray textOn(X11Peer::Selection selection) {
     return bytesOf(X11Peer::readClipboard(selection), QStringLiteral("text/plain"));
 }
+
+// A terminal emulator, how it runs a program, the instance and class names of its window's
+// WM_CLASS, and whether it takes text in Latin-1 (an 8-bit terminal gets "?" for what Latin-1
+// lacks) rather than UTF-8.
+struct Terminal {
+    const char* name;
+    testsupport::TerminalLaunch launch;
+    const char* windowClass;
+    bool latin1 = false;
+};
+
+void PrintTo(const Terminal& terminal, std::ostream* out) {
+    *out << terminal.name;
+}
+
+QStringList strings(std::initializer_list<const char*> texts) {
+    QStringList list;
+    for (const char* text : texts) {
+        list << QString::fromUtf8(text);
+    }
+    return list;
+}
+
+// Every terminal emulator Debian packages that starts here.
+const Terminal terminals[] = {
+    // These type both Ctrl+V and Ctrl+Shift+V as a literal ^V and paste on Shift+Insert.
+    {"xterm", {"xterm", strings({"-e", "sh", "%1"})}, "xterm XTerm"},
+    {"uxterm", {"uxterm", strings({"-e", "sh", "%1"})}, "xterm UXTerm"},
+    {"urxvt", {"urxvt", strings({"-e", "sh", "%1"})}, "urxvt URxvt"},
+    {"mlterm", {"mlterm", strings({"-e", "sh", "%1"})}, "xterm mlterm"},
+    // Eterm takes its instance name from the program it runs.
+    {"Eterm", {"Eterm", strings({"-e", "sh", "%1"})}, "sh Eterm", true},
+    {"pterm", {"pterm", strings({"-e", "sh", "%1"})}, "pterm Pterm"},
+    {"termit", {"termit", strings({"-e", "sh %1"})}, "termit Termit"},
+    // These paste on Ctrl+Shift+V.
+    {"alacritty", {"alacritty", strings({"-e", "sh", "%1"})}, "Alacritty Alacritty"},
+    {"cool_retro_term",
+     {"cool-retro-term", strings({"-e", "sh", "%1"})},
+     "cool-retro-term cool-retro-term"},
+    {"deepin_terminal",
+     {"deepin-terminal", strings({"-e", "sh", "%1"})},
+     "deepin-terminal deepin-terminal"},
+    {"guake", {"guake", strings({"--show", "-e", "sh %1"})}, "guake Guake"},
+    {"kitty", {"kitty", strings({"sh", "%1"})}, "kitty kitty"},
+    {"konsole", {"konsole", strings({"--separate", "-e", "sh", "%1"})}, "konsole konsole"},
+    {"lxterminal", {"lxterminal", strings({"-e", "sh", "%1"})}, "lxterminal Lxterminal"},
+    {"mate_terminal",
+     {"mate-terminal", strings({"--disable-factory", "-x", "sh", "%1"})},
+     "mate-terminal Mate-terminal"},
+    {"qterminal", {"qterminal", strings({"-e", "sh", "%1"})}, "qterminal qterminal"},
+    {"sakura", {"sakura", strings({"-x", "sh %1"})}, "sakura Sakura"},
+    // Debian calls st's program stterm.
+    {"st", {"stterm", strings({"-e", "sh", "%1"})}, "st-256color st-256color"},
+    {"terminator", {"terminator", strings({"-u", "-x", "sh", "%1"})}, "terminator Terminator"},
+    // Terminology asks for a scale on its first start, unless it finds its configuration folder.
+    {"terminology",
+     {"terminology", strings({"-e", "sh %1"}), strings({"terminology/config"})},
+     "main terminology"},
+    {"tilda", {"tilda", strings({"-c", "sh %1"})}, "tilda Tilda"},
+    {"tilix", {"tilix", strings({"-e", "sh %1"})}, "tilix Tilix"},
+    {"xfce4_terminal",
+     {"xfce4-terminal", strings({"--disable-server", "-x", "sh", "%1"})},
+     "xfce4-terminal Xfce4-terminal"},
+    {"zutty", {"zutty", strings({"-e", "sh", "%1"})}, "Zutty Zutty"},
+};
+
+class TextInserterInTerminal : public testing::TestWithParam<Terminal> {};
+
+// The text arrives whole (a literal ^V would stand in for it), and the clipboard and the primary
+// selection get their contents back, whichever of them the terminal pastes.
+TEST_P(TextInserterInTerminal, PastesWithKeysThatPasteThereAndRestoresBothSelections) {
+    RUN_IN_OWN_SERVICES();
+    const Terminal& row = GetParam();
+    const QString text = QStringLiteral("Grüße, ls -la ✓");
+    X11Peer clipboardOwner =
+        X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("on the clipboard")}});
+    ASSERT_FALSE(clipboardOwner.waitForLine(QStringLiteral("owned")).isEmpty());
+    X11Peer primaryOwner =
+        X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("selected words")}}, false,
+                       X11Peer::Selection::primary);
+    ASSERT_FALSE(primaryOwner.waitForLine(QStringLiteral("owned")).isEmpty());
+    const testsupport::RawTerminal terminal(row.launch);
+    ASSERT_TRUE(terminal.isReady())
+        << row.launch.program.toStdString() << " did not start, show its window or take the focus";
+    EXPECT_EQ(terminal.windowClass().join(u' ').toStdString(), row.windowClass);
+
+    const QByteArray bytes = row.latin1 ? text.toLatin1() : text.toUtf8();
+    EXPECT_EQ(TextInserter::insert(text), InsertOutcome::typed);
+    EXPECT_EQ(terminal.waitForBytes(bytes.size()), bytes);
+
+    letTheRestorationRun();
+    EXPECT_EQ(textOn(X11Peer::Selection::clipboard), "on the clipboard");
+    EXPECT_EQ(textOn(X11Peer::Selection::primary), "selected words");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TextInserterInTerminal, testing::ValuesIn(terminals),
+                         [](const testing::TestParamInfo<Terminal>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A window with the keyboard focus that shows what is pasted into it: a Qt or Tk text field, or
 // a real xterm.
