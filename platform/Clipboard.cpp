@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <xcb/xproto.h>
 
 namespace platform {
 
@@ -43,6 +44,36 @@ Clipboard::Clipboard(QClipboard::Mode mode, QObject* parent) : QObject(parent), 
                     noteExternalOwner();
                 }
             });
+    // Atoms are the server's: the ones our own connection interns match those Qt's events carry.
+    if (Display* display = sharedX11Display()) {
+        selectionAtom_ = mode_ == QClipboard::Clipboard ? XInternAtom(display, "CLIPBOARD", False)
+                                                        : static_cast<Atom>(XA_PRIMARY);
+        targetsAtom_ = XInternAtom(display, "TARGETS", False);
+        timestampAtom_ = XInternAtom(display, "TIMESTAMP", False);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+}
+
+// Sees each request before Qt answers it; the signal waits for the next turn of the event loop,
+// which comes after Qt has answered and sent the answer on its way.
+bool Clipboard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_SELECTION_REQUEST) {
+        return false;
+    }
+    const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
+    if (request->selection != selectionAtom_) {
+        return false;
+    }
+    const long process = x11ProcessOf(request->requestor);
+    const bool forContents = request->target != targetsAtom_ && request->target != timestampAtom_;
+    QMetaObject::invokeMethod(
+        this, [this, process, forContents] { emit served(process, forContents); },
+        Qt::QueuedConnection);
+    return false;
 }
 
 unsigned long Clipboard::owner() const {
@@ -50,9 +81,7 @@ unsigned long Clipboard::owner() const {
     if (!display) {
         return None;
     }
-    const Atom selection = mode_ == QClipboard::Clipboard ? XInternAtom(display, "CLIPBOARD", False)
-                                                          : static_cast<Atom>(XA_PRIMARY);
-    return XGetSelectionOwner(display, selection);
+    return XGetSelectionOwner(display, selectionAtom_);
 }
 
 quint64 Clipboard::changeCount() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QClipboard>
 #include <QList>
@@ -13,7 +14,10 @@ namespace platform {
 // the primary selection (PRIMARY) that X11 programs paste on a middle click or Shift+Insert.
 // X11 holds one item with many types. The count rises with every write, ours or another
 // client's; a write by another client is seen as soon as the count is read.
-class Clipboard : public QObject {
+//
+// While we hold the selection, X11 has no copy of its data: every client that pastes asks our
+// event loop for it, and `served` tells of each such request once it is answered.
+class Clipboard : public QObject, private QAbstractNativeEventFilter {
     Q_OBJECT
 
 public:
@@ -31,13 +35,25 @@ public:
     void write(const QList<Item>& items);
     void clear();
 
+signals:
+    // Our event loop answered a client's request for what we hold: for the contents in one of
+    // their types, or (`forContents` false) for the list of types or the time we took the
+    // selection. `process` is the one that asked (see x11ProcessOf).
+    void served(long process, bool forContents);
+
 private:
     explicit Clipboard(QClipboard::Mode mode, QObject* parent = nullptr);
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     unsigned long owner() const;
     void noteOwnWrite();
     void noteExternalOwner();
 
     const QClipboard::Mode mode_;
+    // The atoms that name the selection and the targets that ask for no contents; 0 without an X
+    // display.
+    unsigned long selectionAtom_ = 0;
+    unsigned long targetsAtom_ = 0;
+    unsigned long timestampAtom_ = 0;
 
     quint64 changeCount_ = 0;
     // After our own write: the selection owner it left (none after a clear). Any other owner

@@ -244,6 +244,17 @@ PasteKeys focusedPasteKeys() {
     return PasteKeys::controlV;
 }
 
+long focusedProcess() {
+    Display* display = sharedX11Display();
+    if (!display) {
+        return 0;
+    }
+    Window window = None;
+    int revert = 0;
+    XGetInputFocus(display, &window, &revert);
+    return window == PointerRoot ? 0 : x11ProcessOf(window);
+}
+
 std::unique_ptr<PasteChord> PasteChord::make(PasteKeys keys) {
     Display* display = sharedX11Display();
     if (!display || !hasXTest(display)) {

@@ -20,6 +20,10 @@ enum class PasteKeys {
 // every window that is not a known terminal, and when there is no display.
 PasteKeys focusedPasteKeys();
 
+// The process whose window has the keyboard focus (see x11ProcessOf): the paste keys reach it,
+// and it then asks for the clipboard. 0 when no window has the focus or it is not known.
+long focusedProcess();
+
 // The paste keys of a window as keycodes of the keymap the X server has now, ready to be posted.
 // A key the keymap lacks (no key types `v` in a Russian-only layout) is bound for the moment to a
 // spare keycode, one without symbols, and unbound when the chord ends. The window that gets the

@@ -9,4 +9,10 @@ namespace platform {
 // the process, for short requests from the main thread. Null without an X display.
 Display* sharedX11Display();
 
+// The process whose X connection made a window, as the X server knows it. An application may
+// open several connections (one for its windows, one for its clipboard): each of their windows
+// gives the same process. 0 when it is not known: no display, a client on another machine, or a
+// server without the X-Resource extension.
+long x11ProcessOf(unsigned long window);
+
 } // namespace platform

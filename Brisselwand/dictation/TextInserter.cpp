@@ -1,12 +1,13 @@
 #include "dictation/TextInserter.h"
 
-#include "dictation/PendingRestoration.h"
+#include "dictation/PasteQueue.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/Clipboard.h"
 #include "platform/SecureInput.h"
 #include "platform/SyntheticPaste.h"
 
 #include <memory>
+#include <utility>
 
 namespace TextInserter {
 
@@ -71,15 +72,9 @@ InsertOutcome insert(const QString& text) {
     for (const QString& marker : markerTypes()) {
         item.append({marker, QByteArray()});
     }
-    PendingRestoration& pending = PendingRestoration::of(clipboard);
-    pending.hold(item);
-    // xterm pastes the primary selection, or the clipboard when it is set up so: both hold the
-    // text.
-    if (keys == platform::PasteKeys::shiftInsert) {
-        PendingRestoration::of(platform::Clipboard::primarySelection()).hold(item);
-    }
-    chord->post();
-    pending.keep(std::move(chord));
+    PasteQueue::shared().add({std::move(item), std::move(chord),
+                              keys == platform::PasteKeys::shiftInsert,
+                              platform::focusedProcess()});
     return InsertOutcome::typed;
 }
 

@@ -160,6 +160,10 @@ const Terminal terminals[] = {
     {"deepin_terminal",
      {"deepin-terminal", strings({"-e", "sh", "%1"})},
      "deepin-terminal deepin-terminal"},
+    {"gnome_console", {"kgx", strings({"-e", "sh %1"})}, "kgx kgx"},
+    {"gnome_terminal",
+     {"gnome-terminal", strings({"--", "sh", "%1"})},
+     "gnome-terminal-server Gnome-terminal"},
     {"guake", {"guake", strings({"--show", "-e", "sh %1"})}, "guake Guake"},
     {"kitty", {"kitty", strings({"sh", "%1"})}, "kitty kitty"},
     {"konsole", {"konsole", strings({"--separate", "-e", "sh", "%1"})}, "konsole konsole"},
@@ -250,8 +254,9 @@ private:
 };
 
 // Two pastes in a row, as a streamed piece of a dictation and its final text come when the user
-// stops right after the piece arrived: the second paste must not take the first one's text for
-// the user's, so both selections come back whole, the clipboard's image included.
+// stops right after the piece arrived, or before the window fetched it: each text arrives once
+// and in order, and the second paste must not take the first one's text for the user's, so both
+// selections come back whole, the clipboard's image included.
 TEST(TextInserter, PastesInARowGiveTheUsersSelectionsBack) {
     RUN_IN_OWN_SERVICES();
     const X11Peer::Types userClipboard{
@@ -259,27 +264,56 @@ TEST(TextInserter, PastesInARowGiveTheUsersSelectionsBack) {
         {QStringLiteral("image/png"), pngBytes()},
     };
     for (const auto kind : {PasteTarget::Kind::qtField, PasteTarget::Kind::xterm}) {
-        SCOPED_TRACE(kind == PasteTarget::Kind::xterm ? "xterm" : "text field");
-        X11Peer clipboardOwner = X11Peer::owner(userClipboard);
-        ASSERT_FALSE(clipboardOwner.waitForLine(QStringLiteral("owned")).isEmpty());
-        X11Peer primaryOwner =
-            X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("alpha")}}, false,
-                           X11Peer::Selection::primary);
-        ASSERT_FALSE(primaryOwner.waitForLine(QStringLiteral("owned")).isEmpty());
-        PasteTarget target(kind);
-        ASSERT_TRUE(target.isReady());
+        for (const bool firstArrived : {true, false}) {
+            SCOPED_TRACE(
+                std::string(kind == PasteTarget::Kind::xterm ? "xterm" : "text field") +
+                (firstArrived ? ", the second after the first arrived" : ", the second at once"));
+            X11Peer clipboardOwner = X11Peer::owner(userClipboard);
+            ASSERT_FALSE(clipboardOwner.waitForLine(QStringLiteral("owned")).isEmpty());
+            X11Peer primaryOwner =
+                X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("alpha")}}, false,
+                               X11Peer::Selection::primary);
+            ASSERT_FALSE(primaryOwner.waitForLine(QStringLiteral("owned")).isEmpty());
+            PasteTarget target(kind);
+            ASSERT_TRUE(target.isReady());
 
-        EXPECT_EQ(TextInserter::insert(QStringLiteral("the quick ")), InsertOutcome::typed);
-        ASSERT_TRUE(target.shows(QStringLiteral("the quick ")));
-        EXPECT_EQ(TextInserter::insert(QStringLiteral("brown fox ")), InsertOutcome::typed);
-        EXPECT_TRUE(target.shows(QStringLiteral("the quick brown fox ")));
+            EXPECT_EQ(TextInserter::insert(QStringLiteral("the quick ")), InsertOutcome::typed);
+            if (firstArrived) {
+                ASSERT_TRUE(target.shows(QStringLiteral("the quick ")));
+            }
+            EXPECT_EQ(TextInserter::insert(QStringLiteral("brown fox ")), InsertOutcome::typed);
+            EXPECT_TRUE(target.shows(QStringLiteral("the quick brown fox ")));
 
-        letTheRestorationRun();
-        const X11Peer::Types clipboard = X11Peer::readClipboard();
-        for (const auto& [type, bytes] : userClipboard) {
-            EXPECT_EQ(bytesOf(clipboard, type), bytes) << type.toStdString();
+            letTheRestorationRun();
+            const X11Peer::Types clipboard = X11Peer::readClipboard();
+            for (const auto& [type, bytes] : userClipboard) {
+                EXPECT_EQ(bytesOf(clipboard, type), bytes) << type.toStdString();
+            }
+            EXPECT_EQ(textOn(X11Peer::Selection::primary), "alpha");
         }
-        EXPECT_EQ(textOn(X11Peer::Selection::primary), "alpha");
+    }
+}
+
+// A window slower than half a second to fetch the text (one rendered in software, or any on a
+// busy machine) still pastes the dictation, not the user's clipboard, which comes back after it;
+// to a window that never pastes, the user's clipboard comes back after a while all the same.
+TEST(TextInserter, TheClipboardComesBackOnlyAfterASlowWindowFetchedTheText) {
+    RUN_IN_OWN_SERVICES();
+    for (const auto paste : {X11Peer::Paste::late, X11Peer::Paste::never}) {
+        SCOPED_TRACE(paste == X11Peer::Paste::late ? "pastes late" : "never pastes");
+        X11Peer owner =
+            X11Peer::owner({{QStringLiteral("text/plain"), QByteArrayLiteral("user clipboard")}});
+        ASSERT_FALSE(owner.waitForLine(QStringLiteral("owned")).isEmpty());
+        X11Peer field = X11Peer::textField(paste);
+        ASSERT_FALSE(field.waitForLine(QStringLiteral("focused")).isEmpty());
+
+        EXPECT_EQ(TextInserter::insert(QStringLiteral("dictated words")), InsertOutcome::typed);
+        if (paste == X11Peer::Paste::late) {
+            EXPECT_EQ(field.waitForLine(QStringLiteral("text ")).toStdString(),
+                      "text dictated words");
+        }
+        EXPECT_TRUE(testsupport::waitUntil(
+            [] { return textOn(X11Peer::Selection::clipboard) == "user clipboard"; }));
     }
 }
 
@@ -335,8 +369,11 @@ TEST(TextInserter, WithoutPasteKeysTheTextStaysOnTheClipboard) {
 TEST(TextInserter, EmptyClipboardIsEmptyAgainAfterThePaste) {
     RUN_IN_OWN_SERVICES();
     ASSERT_TRUE(X11Peer::readClipboard().isEmpty());
+    X11Peer field = X11Peer::textField();
+    ASSERT_FALSE(field.waitForLine(QStringLiteral("focused")).isEmpty());
     EXPECT_EQ(TextInserter::insert(QStringLiteral("temporary")), InsertOutcome::typed);
     EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasText());
+    EXPECT_FALSE(field.waitForLine(QStringLiteral("text temporary")).isEmpty());
     letTheRestorationRun();
     EXPECT_TRUE(X11Peer::readClipboard().isEmpty());
 }

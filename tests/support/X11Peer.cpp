@@ -11,8 +11,10 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +22,8 @@ namespace {
 constexpr char modeVariable[] = "BRISSELWAND_X11_PEER";
 constexpr char typesVariable[] = "BRISSELWAND_X11_PEER_TYPES";
 constexpr char selectionVariable[] = "BRISSELWAND_X11_PEER_SELECTION";
+constexpr char pasteVariable[] = "BRISSELWAND_X11_PEER_PASTE";
+constexpr auto latePaste = std::chrono::milliseconds(1500);
 
 QClipboard::Mode peerSelection() {
     return qgetenv(selectionVariable) == "primary" ? QClipboard::Selection : QClipboard::Clipboard;
@@ -74,6 +78,19 @@ void takeClipboard() {
     say("owned");
 }
 
+// The modifiers of a press of V with Ctrl held (Shift may be too); none for any other event.
+std::optional<Qt::KeyboardModifiers> controlV(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return std::nullopt;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() != Qt::Key_V || !(modifiers & Qt::ControlModifier)) {
+        return std::nullopt;
+    }
+    return modifiers;
+}
+
 // What a terminal emulator makes of the paste keys: Ctrl+V is a literal key, typed as "^V";
 // Ctrl+Shift+V pastes.
 class TerminalKeys : public QObject {
@@ -82,15 +99,11 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) {
+        const std::optional<Qt::KeyboardModifiers> modifiers = controlV(event);
+        if (!modifiers) {
             return false;
         }
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() != Qt::Key_V || !(modifiers & Qt::ControlModifier)) {
-            return false;
-        }
-        if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if (*modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
             m_field->paste();
         } else {
             m_field->insert(QStringLiteral("^V"));
@@ -100,6 +113,27 @@ protected:
 
 private:
     QLineEdit* m_field;
+};
+
+// Ctrl+V in a field that pastes it late, or never.
+class PasteDelay : public QObject {
+public:
+    PasteDelay(QLineEdit* field, bool pastes) : QObject(field), m_field(field), m_pastes(pastes) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!controlV(event)) {
+            return false;
+        }
+        if (m_pastes) {
+            QTimer::singleShot(latePaste, m_field, &QLineEdit::paste);
+        }
+        return true;
+    }
+
+private:
+    QLineEdit* m_field;
+    bool m_pastes;
 };
 
 int runPeer(const QByteArray& mode) {
@@ -138,6 +172,9 @@ int runPeer(const QByteArray& mode) {
         if (mode == "terminal") {
             field.installEventFilter(new TerminalKeys(&field));
         }
+        if (const QByteArray paste = qgetenv(pasteVariable); !paste.isEmpty()) {
+            field.installEventFilter(new PasteDelay(&field, paste == "late"));
+        }
         QObject::connect(&field, &QLineEdit::textChanged, &app,
                          [](const QString& text) { say("text " + text.toUtf8()); });
         QObject::connect(&app, &QApplication::focusChanged, &app, [&field](QWidget*, QWidget* now) {
@@ -165,9 +202,13 @@ const bool peerRan = [] {
 
 } // namespace
 
-X11Peer::X11Peer(const QString& mode, const Types& types, Selection selection)
+X11Peer::X11Peer(const QString& mode, const Types& types, Selection selection, Paste paste)
     : process_(std::make_unique<QProcess>()) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (paste != Paste::atOnce) {
+        environment.insert(QString::fromLatin1(pasteVariable),
+                           paste == Paste::late ? QStringLiteral("late") : QStringLiteral("never"));
+    }
     environment.insert(QString::fromLatin1(modeVariable), mode);
     environment.insert(QString::fromLatin1(typesVariable), QString::fromLatin1(encodeTypes(types)));
     environment.insert(QString::fromLatin1(selectionVariable), selection == Selection::primary
@@ -202,8 +243,8 @@ X11Peer X11Peer::keyboardGrab() {
     return X11Peer(QStringLiteral("grab"), {});
 }
 
-X11Peer X11Peer::textField() {
-    return X11Peer(QStringLiteral("text"), {});
+X11Peer X11Peer::textField(Paste paste) {
+    return X11Peer(QStringLiteral("text"), {}, Selection::clipboard, paste);
 }
 
 // wish reads the program from its standard input and ends when that closes.

@@ -22,8 +22,13 @@ public:
                          Selection selection = Selection::clipboard);
     // Grabs the keyboard while it runs; prints "grabbed".
     static X11Peer keyboardGrab();
+    // How a text field takes Ctrl+V: it pastes at once, or 1.5 s later (an application too busy
+    // to handle it sooner, as one rendered in software on a loaded machine), or never (a window
+    // that takes no text).
+    enum class Paste { atOnce, late, never };
+
     // Shows a focused text field; prints "focused", then "text <its text>" on every change.
-    static X11Peer textField();
+    static X11Peer textField(Paste paste = Paste::atOnce);
     // The same in Tk, whose keys and paste go through Xlib rather than Qt's own keyboard code.
     static X11Peer tkField();
     // The same in a window whose WM_CLASS names a terminal emulator, which types Ctrl+V as a
@@ -42,7 +47,8 @@ public:
     void go();
 
 private:
-    X11Peer(const QString& mode, const Types& types, Selection selection = Selection::clipboard);
+    X11Peer(const QString& mode, const Types& types, Selection selection = Selection::clipboard,
+            Paste paste = Paste::atOnce);
     explicit X11Peer(std::unique_ptr<QProcess> process);
 
     std::unique_ptr<QProcess> process_;
