@@ -9,17 +9,15 @@ namespace testsupport {
 
 // Runs the event loop until `condition` holds or `timeout` has passed; true when it held. For
 // real events (a sound played, a key seen), never for measuring how long something takes.
-// `events` can hold back some of the loop's work, this process's timers for one.
 template <typename Condition>
 bool waitUntil(Condition condition,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(30'000),
-               QEventLoop::ProcessEventsFlags events = QEventLoop::AllEvents) {
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(30'000)) {
     const QDeadlineTimer deadline(timeout);
     while (!condition()) {
         if (deadline.hasExpired()) {
             return false;
         }
-        QCoreApplication::processEvents(events, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
     return true;

@@ -186,7 +186,7 @@ QByteArray RawTerminal::received() const {
 }
 
 QByteArray RawTerminal::waitForBytes(qsizetype size) const {
-    waitUntil([&] { return received().size() >= size; }, generous, QEventLoop::X11ExcludeTimers);
+    waitUntil([&] { return received().size() >= size; }, generous);
     return received();
 }
 

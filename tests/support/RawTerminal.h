@@ -41,8 +41,7 @@ public:
     // Every byte the terminal sent its program so far.
     QByteArray received() const;
     // Waits (with a generous limit) until the terminal sent at least `size` bytes; returns them.
-    // This process's timers wait meanwhile: a terminal that software rendering under a loaded
-    // machine slows down still reads the clipboard before a restoration this process has due.
+    // This process's event loop runs meanwhile, its timers included, as the application's does.
     QByteArray waitForBytes(qsizetype size) const;
 
 private:
