@@ -595,14 +595,6 @@ TEST(Tray, ADictationInALayoutWithoutLatinLettersIsPastedAndTheClipboardComesBac
     ASSERT_FALSE(owner.waitForLine(QStringLiteral("owned")).isEmpty());
     RunningTray running;
     ASSERT_EQ(running.start().toStdString(), "") << running.failure();
-    const auto clipboardText = [] {
-        for (const auto& [type, bytes] : X11Peer::readClipboard()) {
-            if (type == QStringLiteral("text/plain")) {
-                return bytes;
-            }
-        }
-        return QByteArray();
-    };
 
     for (const bool tk : {false, true}) {
         SCOPED_TRACE(tk ? "Tk" : "Qt");
@@ -611,7 +603,7 @@ TEST(Tray, ADictationInALayoutWithoutLatinLettersIsPastedAndTheClipboardComesBac
         ASSERT_EQ(running.dictate().toStdString(), "") << running.failure();
         EXPECT_FALSE(field.waitForLine(QStringLiteral("text ") + phrase).isEmpty())
             << running.failure();
-        EXPECT_TRUE(waitUntil([&] { return clipboardText() == "before"; }));
+        EXPECT_TRUE(waitUntil([&] { return X11Peer::readText() == "before"; }));
         ASSERT_TRUE(waitUntil([&] {
             return iconShows(running.desktop, running.app.pid(), running.icon, State::idle);
         })) << running.failure();

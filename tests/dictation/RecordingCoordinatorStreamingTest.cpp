@@ -157,12 +157,6 @@ TEST(RecordingCoordinatorStreaming, StoppingRightAfterAPieceGivesTheUsersSelecti
 
     // The restoration is due 0.5 s after the last paste; this waits well past it.
     testsupport::spinFor(std::chrono::milliseconds(1500));
-    const auto textOn = [](X11Peer::Selection selection) {
-        const X11Peer::Types types = X11Peer::readClipboard(selection);
-        const auto plain = std::ranges::find(types, QStringLiteral("text/plain"),
-                                             &QPair<QString, QByteArray>::first);
-        return plain == types.end() ? QByteArray() : plain->second;
-    };
-    EXPECT_EQ(textOn(X11Peer::Selection::clipboard), "user clipboard 2");
-    EXPECT_EQ(textOn(X11Peer::Selection::primary), "alpha");
+    EXPECT_EQ(X11Peer::readText(X11Peer::Selection::clipboard), "user clipboard 2");
+    EXPECT_EQ(X11Peer::readText(X11Peer::Selection::primary), "alpha");
 }

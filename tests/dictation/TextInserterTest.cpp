@@ -115,10 +115,6 @@ void expectLeftOnClipboard(const QByteArray& text) {
     }
 }
 
-QByteArray textOn(X11Peer::Selection selection) {
-    return bytesOf(X11Peer::readClipboard(selection), QStringLiteral("text/plain"));
-}
-
 // A terminal emulator, how it runs a program, the instance and class names of its window's
 // WM_CLASS, and whether it takes text in Latin-1 (an 8-bit terminal gets "?" for what Latin-1
 // lacks) rather than UTF-8.
@@ -213,8 +209,8 @@ TEST_P(TextInserterInTerminal, PastesWithKeysThatPasteThereAndRestoresBothSelect
     EXPECT_EQ(terminal.waitForBytes(bytes.size()), bytes);
 
     letTheRestorationRun();
-    EXPECT_EQ(textOn(X11Peer::Selection::clipboard), "on the clipboard");
-    EXPECT_EQ(textOn(X11Peer::Selection::primary), "selected words");
+    EXPECT_EQ(X11Peer::readText(), "on the clipboard");
+    EXPECT_EQ(X11Peer::readText(X11Peer::Selection::primary), "selected words");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TextInserterInTerminal, testing::ValuesIn(terminals),
@@ -289,7 +285,7 @@ TEST(TextInserter, PastesInARowGiveTheUsersSelectionsBack) {
             for (const auto& [type, bytes] : userClipboard) {
                 EXPECT_EQ(bytesOf(clipboard, type), bytes) << type.toStdString();
             }
-            EXPECT_EQ(textOn(X11Peer::Selection::primary), "alpha");
+            EXPECT_EQ(X11Peer::readText(X11Peer::Selection::primary), "alpha");
         }
     }
 }
@@ -312,8 +308,7 @@ TEST(TextInserter, TheClipboardComesBackOnlyAfterASlowWindowFetchedTheText) {
             EXPECT_EQ(field.waitForLine(QStringLiteral("text ")).toStdString(),
                       "text dictated words");
         }
-        EXPECT_TRUE(testsupport::waitUntil(
-            [] { return textOn(X11Peer::Selection::clipboard) == "user clipboard"; }));
+        EXPECT_TRUE(testsupport::waitUntil([] { return X11Peer::readText() == "user clipboard"; }));
     }
 }
 
@@ -343,7 +338,7 @@ TEST(TextInserter, PastesInEveryKeyboardLayout) {
             EXPECT_EQ(TextInserter::insert(QStringLiteral("dictated words")), InsertOutcome::typed);
             EXPECT_TRUE(target.shows(QStringLiteral("dictated words")));
             letTheRestorationRun();
-            EXPECT_EQ(textOn(X11Peer::Selection::clipboard), "before");
+            EXPECT_EQ(X11Peer::readText(), "before");
             // A key bound for the paste is unbound after it.
             EXPECT_EQ(testsupport::KeyboardLayout::types(XK_v), hasV);
         }
@@ -392,7 +387,7 @@ TEST(TextInserter, ClipboardWrittenByAnotherClientMeanwhileIsKept) {
     ASSERT_FALSE(newer.waitForLine(QStringLiteral("owned"), false).isEmpty());
 
     letTheRestorationRun();
-    EXPECT_EQ(bytesOf(X11Peer::readClipboard(), QStringLiteral("text/plain")), "newer");
+    EXPECT_EQ(X11Peer::readText(), "newer");
 }
 
 TEST(TextInserter, KeyboardGrabbedElsewhereLeavesEverythingAlone) {
@@ -407,7 +402,7 @@ TEST(TextInserter, KeyboardGrabbedElsewhereLeavesEverythingAlone) {
     EXPECT_EQ(TextInserter::insert(QStringLiteral("password123")), InsertOutcome::secure);
     EXPECT_EQ(clipboard.changeCount(), count);
     letTheRestorationRun();
-    EXPECT_EQ(bytesOf(X11Peer::readClipboard(), QStringLiteral("text/plain")), "secret");
+    EXPECT_EQ(X11Peer::readText(), "secret");
 }
 
 TEST(TextInserter, WithoutSyntheticKeysTheTextStaysOnTheClipboard) {

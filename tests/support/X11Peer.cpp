@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -278,6 +279,13 @@ X11Peer::Types X11Peer::readClipboard(Selection selection) {
         encoded += line.toUtf8() + '\n';
     }
     return decodeTypes(encoded);
+}
+
+QByteArray X11Peer::readText(Selection selection) {
+    const Types types = readClipboard(selection);
+    const auto plain =
+        std::ranges::find(types, QStringLiteral("text/plain"), &QPair<QString, QByteArray>::first);
+    return plain == types.end() ? QByteArray() : plain->second;
 }
 
 void X11Peer::go() {

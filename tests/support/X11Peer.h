@@ -36,6 +36,8 @@ public:
     static X11Peer terminal();
     // Every type the selection offers to a client with its bytes, read by a fresh peer.
     static Types readClipboard(Selection selection = Selection::clipboard);
+    // The plain text the selection offers; empty when it offers none.
+    static QByteArray readText(Selection selection = Selection::clipboard);
 
     ~X11Peer();
     X11Peer(X11Peer&&) = default;
