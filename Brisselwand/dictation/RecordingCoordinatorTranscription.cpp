@@ -92,7 +92,8 @@ QCoro::Task<QString> RecordingCoordinator::resolveLanguage(std::vector<float> sa
         co_return setting;
     }
     if (recordingLanguage_) {
-        co_return *recordingLanguage_;
+        // A copy: QCoro 0.8 moves from an lvalue given to co_return, which would empty the field.
+        co_return QString(*recordingLanguage_);
     }
     const QPointer self(this);
     const QString detected = co_await services_.transcription.detectLanguage(std::move(samples));

@@ -1,5 +1,7 @@
 #include "RecordingCoordinatorHarness.h"
+#include "WhisperEngineOpener.h"
 #include "support/EventLoopWait.h"
+#include "support/InstalledModel.h"
 #include "support/OwnServices.h"
 #include "support/RawTerminal.h"
 #include "support/X11Peer.h"
@@ -60,6 +62,35 @@ TEST(RecordingCoordinatorStreaming, ChunksAreTypedAsTheyComeAndTheResultIsTheWho
     EXPECT_DOUBLE_EQ(h.history.items().first().duration, 2 * interval);
     // Every recorded sample was transcribed exactly once.
     EXPECT_EQ(total(h.engine.recognizedLengths()), 72000u + 72000u + 8000u);
+}
+
+// The real engine on a generated model that hears any speech as the phrase, the language left on
+// "auto": the language detected for the first chunk serves every later chunk and the final part.
+TEST(RecordingCoordinatorStreaming, TheDetectedLanguageServesEveryChunkOfTheRecording) {
+    StreamingHarness h;
+    h.transcription.setEngineOpener(whisperEngineOpener());
+    const QString phrase = QStringLiteral("hello world");
+    ASSERT_TRUE(testsupport::installPhraseModel(h.models, QStringLiteral("small"), phrase));
+    h.settings.setLanguageCode(QStringLiteral("auto"));
+    h.coordinator.toggle();
+
+    const QString piece = phrase + u' ';
+    constexpr qsizetype chunks = 4;
+    for (qsizetype typed = 1; typed <= chunks; ++typed) {
+        h.pass(speech(40000));
+        ASSERT_TRUE(h.waitFor([&] { return h.io.inserted.size() == typed; }))
+            << "typed: " << h.io.inserted.join(u'|').toStdString();
+    }
+    h.io.record(speech(16000));
+    h.coordinator.toggle();
+    ASSERT_TRUE(h.waitIdle());
+
+    EXPECT_EQ(h.io.inserted, QStringList(chunks, piece) << phrase);
+    const QString whole = piece.repeated(chunks) + phrase;
+    EXPECT_EQ(h.overlay(), NotchContent::done(whole));
+    ASSERT_EQ(h.history.items().size(), 1);
+    EXPECT_EQ(h.history.items().first().text, whole);
+    EXPECT_EQ(h.coordinator.recordingLanguage(), QStringLiteral("en"));
 }
 
 TEST(RecordingCoordinatorStreaming, QuietOrShortAudioIsNotTranscribed) {
