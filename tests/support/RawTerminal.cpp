@@ -134,6 +134,37 @@ std::optional<qsizetype> typeUntilKeysArrive(Display* display,
     return received().indexOf('b') + 1;
 }
 
+// Whether the terminal ended with a failure of its own. A terminal may hand its window to a
+// server and end well (gnome-terminal does).
+bool quitFailing(const QProcess& process) {
+    return process.state() == QProcess::NotRunning &&
+           (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0);
+}
+
+// How often a terminal that quits failing before it shows is started: what the test checks begins
+// once it runs. (terminator quit so once, when psutil found no /proc entry for its own process.)
+constexpr int startsAllowed = 3;
+
+// Starts the terminal and waits until its window shows and its shell has made `reading`; returns
+// the window, or None when it did not show or the terminal quit failing.
+Window startAndWaitForWindow(QProcess& process, Display* display, const TerminalLaunch& launch,
+                             const QString& script, const QString& reading) {
+    const std::set<Window> before = shownWindows(display);
+    QFile::remove(reading);
+    process.start(launch.program, argumentsOf(launch, script));
+    Window window = None;
+    const auto shownAndReading = [&] {
+        window = newTerminalWindow(display, before);
+        return window != None && QFile::exists(reading);
+    };
+    if (!process.waitForStarted() ||
+        !waitUntil([&] { return shownAndReading() || quitFailing(process); }, generous) ||
+        quitFailing(process)) {
+        return None;
+    }
+    return window;
+}
+
 } // namespace
 
 RawTerminal::RawTerminal(const TerminalLaunch& launch) {
@@ -148,17 +179,15 @@ RawTerminal::RawTerminal(const TerminalLaunch& launch) {
         configHome.mkpath(folder);
     }
 
-    const std::set<Window> before = shownWindows(display.get());
     // What the terminal says goes to the test's output, where a failure shows it.
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    process_.start(launch.program, argumentsOf(launch, script));
-    const QString reading = dir_.filePath(QStringLiteral("reading"));
     Window window = None;
-    const auto shownAndReading = [&] {
-        window = newTerminalWindow(display.get(), before);
-        return window != None && QFile::exists(reading);
-    };
-    if (!process_.waitForStarted() || !waitUntil(shownAndReading, generous)) {
+    int starts = 0;
+    do {
+        window = startAndWaitForWindow(process_, display.get(), launch, script,
+                                       dir_.filePath(QStringLiteral("reading")));
+    } while (window == None && quitFailing(process_) && ++starts < startsAllowed);
+    if (window == None) {
         return;
     }
     windowClass_ = classOf(display.get(), window);
