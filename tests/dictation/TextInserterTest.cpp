@@ -31,15 +31,6 @@ QByteArray pngBytes() {
     return bytes;
 }
 
-QByteArray bytesOf(const X11Peer::Types& types, const QString& type) {
-    for (const auto& [name, bytes] : types) {
-        if (name == type) {
-            return bytes;
-        }
-    }
-    return {};
-}
-
 bool offers(const X11Peer::Types& types, const QString& type) {
     return std::any_of(types.begin(), types.end(),
                        [&type](const auto& entry) { return entry.first == type; });
@@ -78,7 +69,7 @@ TEST(TextInserter, PastesIntoTheFocusedApplicationAndRestoresEveryType) {
     letTheRestorationRun();
     const X11Peer::Types restored = X11Peer::readClipboard();
     for (const auto& [type, bytes] : richContents) {
-        EXPECT_EQ(bytesOf(restored, type), bytes) << type.toStdString();
+        EXPECT_EQ(X11Peer::bytesOf(restored, type), bytes) << type.toStdString();
     }
     // Nothing more: no marker, and no stale copy of the selection protocol's own targets (the
     // reading client's Qt lists those, and its decoded-image type, for any selection).
@@ -108,7 +99,7 @@ TEST(TextInserter, PastesIntoATerminalWithItsOwnPasteKeys) {
 void expectLeftOnClipboard(const QByteArray& text) {
     letTheRestorationRun();
     const X11Peer::Types contents = X11Peer::readClipboard();
-    EXPECT_EQ(bytesOf(contents, QStringLiteral("text/plain")), text);
+    EXPECT_EQ(X11Peer::bytesOf(contents, QStringLiteral("text/plain")), text);
     EXPECT_FALSE(offers(contents, QStringLiteral("text/html")));
     for (const QString& marker : TextInserter::markerTypes()) {
         EXPECT_FALSE(offers(contents, marker)) << marker.toStdString();
@@ -283,7 +274,7 @@ TEST(TextInserter, PastesInARowGiveTheUsersSelectionsBack) {
             letTheRestorationRun();
             const X11Peer::Types clipboard = X11Peer::readClipboard();
             for (const auto& [type, bytes] : userClipboard) {
-                EXPECT_EQ(bytesOf(clipboard, type), bytes) << type.toStdString();
+                EXPECT_EQ(X11Peer::bytesOf(clipboard, type), bytes) << type.toStdString();
             }
             EXPECT_EQ(X11Peer::readText(X11Peer::Selection::primary), "alpha");
         }

@@ -282,10 +282,12 @@ X11Peer::Types X11Peer::readClipboard(Selection selection) {
 }
 
 QByteArray X11Peer::readText(Selection selection) {
-    const Types types = readClipboard(selection);
-    const auto plain =
-        std::ranges::find(types, QStringLiteral("text/plain"), &QPair<QString, QByteArray>::first);
-    return plain == types.end() ? QByteArray() : plain->second;
+    return bytesOf(readClipboard(selection), QStringLiteral("text/plain"));
+}
+
+QByteArray X11Peer::bytesOf(const Types& types, const QString& type) {
+    const auto found = std::ranges::find(types, type, &QPair<QString, QByteArray>::first);
+    return found == types.end() ? QByteArray() : found->second;
 }
 
 void X11Peer::go() {

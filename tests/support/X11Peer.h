@@ -38,6 +38,8 @@ public:
     static Types readClipboard(Selection selection = Selection::clipboard);
     // The plain text the selection offers; empty when it offers none.
     static QByteArray readText(Selection selection = Selection::clipboard);
+    // The bytes `types` holds for `type`; empty when it holds none.
+    static QByteArray bytesOf(const Types& types, const QString& type);
 
     ~X11Peer();
     X11Peer(X11Peer&&) = default;
