@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
+#include <utility>
 
 std::shared_ptr<MainTask> MainTask::start(Body body) {
     std::shared_ptr<MainTask> task(new MainTask);
@@ -27,7 +28,14 @@ void MainTask::cancel() {
     }
     cancelled_ = true;
     // Queued, so that a sleeping body resumes after the canceller has finished its own steps.
-    QTimer::singleShot(0, this, [this] { emit woke(); });
+    QTimer::singleShot(0, this, [this] { wake(); });
+}
+
+void MainTask::wake() {
+    // QCoro's queued awaiter would hand a second wake-up to the awaiter the first one destroyed.
+    if (std::exchange(sleeping_, false)) {
+        emit woke();
+    }
 }
 
 QCoro::Task<> MainTask::waitFinished() {
@@ -41,7 +49,8 @@ QCoro::Task<bool> MainTask::sleep(OverlayClock& clock, double seconds) {
     if (cancelled_) {
         co_return false;
     }
-    const auto alarm = clock.schedule(seconds, [this] { emit woke(); });
+    sleeping_ = true;
+    const auto alarm = clock.schedule(seconds, [this] { wake(); });
     co_await qCoro(this, &MainTask::woke);
     co_return !cancelled_;
 }

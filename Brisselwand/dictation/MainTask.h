@@ -34,15 +34,17 @@ public:
 
 signals:
     void finished();
-    // Ends a sleep: its time has come or the task was cancelled.
+    // Ends a sleep: its time has come or the task was cancelled. Once per sleep.
     void woke();
 
 private:
     MainTask() = default;
     static QCoro::Task<> run(std::shared_ptr<MainTask> self, Body body);
+    void wake();
 
     bool cancelled_ = false;
     bool finished_ = false;
+    bool sleeping_ = false;
 };
 
 using MainTaskHandle = std::shared_ptr<MainTask>;
