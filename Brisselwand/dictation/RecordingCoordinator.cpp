@@ -244,6 +244,7 @@ void RecordingCoordinator::startRecording(Mode mode) {
     const QDateTime now = services_.clock.now();
     setPhase(Phase::recording(now, mode));
 
+    ++recordingNumber_;
     recordingLanguage_.reset();
     streamedText_.clear();
     lastFailed_.reset();

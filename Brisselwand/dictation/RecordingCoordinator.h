@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -144,9 +145,10 @@ public:
     // Never throws.
     QCoro::Task<> transcribe(std::vector<float> samples, QDateTime start, QDateTime end,
                              double duration, bool micLost);
-    // The language of this recording: the setting, or one detection per recording for "auto"
-    // and for a stored code the engine does not know.
-    QCoro::Task<QString> resolveLanguage(std::vector<float> samples);
+    // The language of the given recording: the setting, or one detection per recording for
+    // "auto" and for a stored code the engine does not know. Only the latest recording keeps its
+    // detection; a streaming pass that outlived its own recording detects for its chunk alone.
+    QCoro::Task<QString> resolveLanguage(std::vector<float> samples, std::uint64_t recording);
     void deliver(const QString& text, const QDateTime& end, bool micLost, double duration);
     void nothingHeard(const QDateTime& end, double duration);
     void recordLatency(const QDateTime& end);
@@ -187,6 +189,8 @@ private:
     MainTaskHandle streamingTask_;
     MainTaskHandle transcriptionTask_;
     std::unique_ptr<ScheduledWork> idleUnload_;
+    // Counts the recordings started; per-recording state belongs to the latest.
+    std::uint64_t recordingNumber_ = 0;
     std::optional<QString> recordingLanguage_;
     QString streamedText_;
     std::optional<FailedRecording> lastFailed_;

@@ -19,6 +19,8 @@ QCoro::Task<> RecordingCoordinator::streamingLoop(MainTask& task) {
     const QPointer self(this);
     DictationIO& io = services_.io;
     TranscriptionService& transcription = services_.transcription;
+    // A pass may outlive a cancelled recording; the number tells it whether the state is its own.
+    const std::uint64_t recording = recordingNumber_;
     while (self && !task.isCancelled()) {
         co_await task.sleep(services_.clock, services_.settings.streamChunkInterval());
         if (!self || task.isCancelled() || phase_.kind != Phase::Kind::recording) {
@@ -37,7 +39,7 @@ QCoro::Task<> RecordingCoordinator::streamingLoop(MainTask& task) {
         QString text;
         try {
             co_await ensureModelLoaded(services_.settings.selectedModelId());
-            const QString language = co_await resolveLanguage(chunk);
+            const QString language = co_await resolveLanguage(chunk, recording);
             text = co_await transcription.transcribe(chunk, language);
         } catch (...) {
             // A pass that fails is dropped; the final transcription reports problems.
@@ -48,7 +50,7 @@ QCoro::Task<> RecordingCoordinator::streamingLoop(MainTask& task) {
         }
         if (const std::optional<QString> cleaned = HallucinationFilter::clean(text)) {
             const QString piece = *cleaned + u' ';
-            if (io.insertText(piece) == InsertOutcome::typed) {
+            if (io.insertText(piece) == InsertOutcome::typed && recording == recordingNumber_) {
                 streamedText_ += piece;
             }
         }

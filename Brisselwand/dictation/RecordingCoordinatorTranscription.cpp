@@ -55,7 +55,7 @@ QCoro::Task<> RecordingCoordinator::transcribe(std::vector<float> samples, QDate
         std::exception_ptr failure;
         try {
             co_await ensureModelLoaded(modelId);
-            const QString language = co_await resolveLanguage(samples);
+            const QString language = co_await resolveLanguage(samples, recordingNumber_);
             text = co_await transcription.transcribe(samples, language);
         } catch (...) {
             failure = std::current_exception();
@@ -86,18 +86,19 @@ QCoro::Task<> RecordingCoordinator::transcribe(std::vector<float> samples, QDate
     scheduleIdleUnload();
 }
 
-QCoro::Task<QString> RecordingCoordinator::resolveLanguage(std::vector<float> samples) {
+QCoro::Task<QString> RecordingCoordinator::resolveLanguage(std::vector<float> samples,
+                                                           std::uint64_t recording) {
     const QString setting = services_.settings.effectiveLanguageCode();
     if (setting != QStringLiteral("auto")) {
         co_return setting;
     }
-    if (recordingLanguage_) {
+    if (recordingLanguage_ && recording == recordingNumber_) {
         // A copy: QCoro 0.8 moves from an lvalue given to co_return, which would empty the field.
         co_return QString(*recordingLanguage_);
     }
     const QPointer self(this);
     const QString detected = co_await services_.transcription.detectLanguage(std::move(samples));
-    if (self) {
+    if (self && recording == recordingNumber_) {
         recordingLanguage_ = detected;
     }
     co_return detected;

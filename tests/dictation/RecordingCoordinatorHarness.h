@@ -28,6 +28,7 @@
 #include <deque>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 
 // What the engines answer, set by the test; the engines run on the service's threads.
@@ -48,12 +49,26 @@ public:
         const std::lock_guard lock(mutex);
         opensFail = fail;
     }
-    void holdOpens(bool hold) {
-        {
-            const std::lock_guard lock(mutex);
-            opensHeld = hold;
+    // Languages for the next detections, in order; an empty queue answers "en".
+    void queueLanguages(const QStringList& codes) {
+        const std::lock_guard lock(mutex);
+        for (const QString& code : codes) {
+            languages.push_back(code);
         }
-        changed.notify_all();
+    }
+    // A held kind of engine call waits at its start until the hold is lifted.
+    void holdOpens(bool hold) { setHold(opensHeld, hold); }
+    void holdIdentifications(bool hold) { setHold(identificationsHeld, hold); }
+    void holdRecognitions(bool hold) { setHold(recognitionsHeld, hold); }
+    void releaseHolds() {
+        holdOpens(false);
+        holdIdentifications(false);
+        holdRecognitions(false);
+    }
+    // How many engine calls wait in a hold now.
+    int heldCalls() const {
+        const std::lock_guard lock(mutex);
+        return waiting;
     }
     int identifications() const {
         const std::lock_guard lock(mutex);
@@ -67,21 +82,44 @@ public:
         const std::lock_guard lock(mutex);
         return lengths;
     }
+    // The language each recognition was asked for, in order.
+    std::vector<std::optional<QString>> recognizedLanguages() const {
+        const std::lock_guard lock(mutex);
+        return recognitionLanguages;
+    }
 
     SpeechEngineOpener opener();
 
 private:
     class Engine;
 
+    void setHold(bool& held, bool hold) {
+        {
+            const std::lock_guard lock(mutex);
+            held = hold;
+        }
+        changed.notify_all();
+    }
+    void passHold(std::unique_lock<std::mutex>& lock, const bool& held) {
+        ++waiting;
+        changed.wait(lock, [&held] { return !held; });
+        --waiting;
+    }
+
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::deque<QString> answers;
+    std::deque<QString> languages;
     bool recognitionsFail = false;
     bool opensFail = false;
     bool opensHeld = false;
+    bool identificationsHeld = false;
+    bool recognitionsHeld = false;
+    int waiting = 0;
     int identified = 0;
     int opened = 0;
     std::vector<std::size_t> lengths;
+    std::vector<std::optional<QString>> recognitionLanguages;
 };
 
 class EngineScript::Engine final : public SpeechEngine {
@@ -89,18 +127,26 @@ public:
     explicit Engine(EngineScript& script) : script(script) {}
 
     QString identifyLanguage(std::span<const float>) override {
-        const std::lock_guard lock(script.mutex);
+        std::unique_lock lock(script.mutex);
+        script.passHold(lock, script.identificationsHeld);
         ++script.identified;
-        return QStringLiteral("en");
+        if (script.languages.empty()) {
+            return QStringLiteral("en");
+        }
+        const QString code = script.languages.front();
+        script.languages.pop_front();
+        return code;
     }
 
     std::vector<RecognitionResult> recognize(std::span<const float> samples,
-                                             const DecodeSettings&) override {
-        const std::lock_guard lock(script.mutex);
+                                             const DecodeSettings& settings) override {
+        std::unique_lock lock(script.mutex);
+        script.passHold(lock, script.recognitionsHeld);
         if (script.recognitionsFail) {
             throw std::runtime_error("the engine failed");
         }
         script.lengths.push_back(samples.size());
+        script.recognitionLanguages.push_back(settings.language);
         if (script.answers.empty()) {
             return {{QStringLiteral("fine")}};
         }
@@ -116,7 +162,7 @@ private:
 inline SpeechEngineOpener EngineScript::opener() {
     return [this](const SpeechEngineConfig&) -> std::unique_ptr<SpeechEngine> {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return !opensHeld; });
+        passHold(lock, opensHeld);
         ++opened;
         if (opensFail) {
             throw std::runtime_error("the model did not open");
@@ -221,7 +267,7 @@ struct CoordinatorHarness {
 
     // The services go with the harness: let the work in flight end first.
     ~CoordinatorHarness() {
-        engine.holdOpens(false);
+        engine.releaseHolds();
         if (const MainTaskHandle& streaming = coordinator.streamingTask()) {
             streaming->cancel();
         }

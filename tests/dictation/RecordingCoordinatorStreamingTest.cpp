@@ -1,5 +1,6 @@
 #include "RecordingCoordinatorHarness.h"
 #include "WhisperEngineOpener.h"
+#include "dictation/DictationMessages.h"
 #include "support/EventLoopWait.h"
 #include "support/InstalledModel.h"
 #include "support/OwnServices.h"
@@ -158,6 +159,60 @@ TEST(RecordingCoordinatorStreaming, CancellingEndsTheLoopAndKeepsWhatWasTyped) {
     EXPECT_EQ(h.io.inserted.size(), 1);
     EXPECT_TRUE(h.history.items().isEmpty());
     EXPECT_EQ(h.coordinator.streamedText(), QStringLiteral("typed already "));
+}
+
+// Escape while a chunk is being detected or transcribed, then at once a new recording: the chunk
+// is still typed, but neither its text nor its language becomes the new recording's.
+TEST(RecordingCoordinatorStreaming, APieceOfACancelledRecordingStaysOutOfTheNextOne) {
+    struct Case {
+        const char* what;
+        void (EngineScript::*hold)(bool);
+        std::vector<float> nextRecording;
+    };
+    for (const Case& c : {
+             Case{"held in its recognition, the next recording hears nothing",
+                  &EngineScript::holdRecognitions,
+                  {}},
+             Case{"held in its language detection, the next recording hears speech",
+                  &EngineScript::holdIdentifications, speech(16000)},
+         }) {
+        SCOPED_TRACE(c.what);
+        StreamingHarness h;
+        const qsizetype entries = h.history.items().size();
+        h.settings.setLanguageCode(QStringLiteral("auto"));
+        h.settings.setEscCancels(true);
+        h.engine.queueLanguages({QStringLiteral("de"), QStringLiteral("fr")});
+        h.engine.queueTexts({QStringLiteral("alte Worte"), QStringLiteral("mots nouveaux")});
+        (h.engine.*c.hold)(true);
+        h.coordinator.toggle();
+        h.pass(speech(40000));
+        ASSERT_TRUE(h.waitFor([&] { return h.engine.heldCalls() == 1; }));
+
+        h.coordinator.escapePressed();
+        h.coordinator.toggle();
+        ASSERT_EQ(h.coordinator.phase().kind, RecordingCoordinator::Phase::Kind::recording);
+        (h.engine.*c.hold)(false);
+        ASSERT_TRUE(h.waitFor([&] { return !h.io.inserted.isEmpty(); }));
+        EXPECT_EQ(h.io.inserted, QStringList{QStringLiteral("alte Worte ")});
+
+        h.io.record(c.nextRecording);
+        h.clock.advance(2);
+        h.coordinator.toggle();
+        ASSERT_TRUE(h.waitIdle());
+        if (c.nextRecording.empty()) {
+            EXPECT_EQ(h.overlayMessage(), DictationMessages::didntCatchThat());
+            EXPECT_EQ(h.history.items().size(), entries);
+            continue;
+        }
+        EXPECT_EQ(h.io.inserted,
+                  (QStringList{QStringLiteral("alte Worte "), QStringLiteral("mots nouveaux")}));
+        EXPECT_EQ(h.overlay(), NotchContent::done(QStringLiteral("mots nouveaux")));
+        ASSERT_EQ(h.history.items().size(), entries + 1);
+        EXPECT_EQ(h.history.items().first().text, QStringLiteral("mots nouveaux"));
+        EXPECT_DOUBLE_EQ(h.history.items().first().duration, 2.0);
+        EXPECT_EQ(h.coordinator.recordingLanguage(), QStringLiteral("fr"));
+        EXPECT_EQ(h.engine.recognizedLanguages().back(), QStringLiteral("fr"));
+    }
 }
 
 // Stopping right after a streamed piece was pasted pastes the final text before the piece's
