@@ -60,6 +60,10 @@ TEST_F(TranscriptionServiceTest, OfTwoInterleavedLoadsTheLastToFinishDecides) {
     auto first = service.load("turbo", "/models/turbo", "/models");
     auto second = service.load("large", "/models/large", "/models");
     waitForOpens(1);
+    // The steps run in order and their answers reach this thread in order: by this answer both
+    // loads have released the model and handed their opens over, the second queued behind the
+    // held first, so the first finishes first.
+    EXPECT_EQ(awaitTask(service.loadedModelId()), std::nullopt);
     script->releaseOpens();
     awaitTask(std::move(first));
     awaitTask(std::move(second));
