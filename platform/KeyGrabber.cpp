@@ -4,8 +4,6 @@
 
 #include <X11/XKBlib.h>
 #include <array>
-#include <atomic>
-#include <mutex>
 
 namespace platform {
 
@@ -18,19 +16,18 @@ constexpr std::array<unsigned, 4> lockVariants{0, LockMask, Mod2Mask, LockMask |
 
 struct KeyGrabber::Thread {
     X11EventThread x11;
-    std::mutex mutex;
+    // Touched only inside X11EventThread::request() and by the handler, which never run at once.
     KeyCode keycode = 0; // 0: nothing grabbed
     unsigned modifiers = 0;
-    bool pressed = false; // touched by the reading thread only
+    bool pressed = false;
 
-    void ungrabLocked() {
+    void sendUngrab(Display* display) {
         if (keycode == 0) {
             return;
         }
         for (const unsigned variant : lockVariants) {
-            XUngrabKey(x11.display(), keycode, modifiers | variant, x11.root());
+            XUngrabKey(display, keycode, modifiers | variant, x11.root());
         }
-        x11.syncAndTakeError();
         keycode = 0;
     }
 };
@@ -44,15 +41,10 @@ KeyGrabber::KeyGrabber(QObject* parent) : QObject(parent), thread_(std::make_uni
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display, True, &supported);
     thread_->x11.run([this](XEvent& event) {
-        if (event.type != KeyPress && event.type != KeyRelease) {
-            return;
-        }
         Thread& t = *thread_;
-        {
-            const std::lock_guard guard(t.mutex);
-            if (t.keycode == 0 || event.xkey.keycode != t.keycode) {
-                return;
-            }
+        if ((event.type != KeyPress && event.type != KeyRelease) || t.keycode == 0 ||
+            event.xkey.keycode != t.keycode) {
+            return;
         }
         if (event.type == KeyPress) {
             t.pressed = true;
@@ -64,44 +56,45 @@ KeyGrabber::KeyGrabber(QObject* parent) : QObject(parent), thread_(std::make_uni
 }
 
 KeyGrabber::~KeyGrabber() {
-    if (thread_->x11.display()) {
-        ungrab();
-    }
+    ungrab();
 }
 
 GrabResult KeyGrabber::grab(const KeyCombo& combo) {
     Thread& t = *thread_;
-    Display* display = t.x11.display();
-    if (!display) {
+    if (!t.x11.display()) {
         return GrabResult::unavailable;
     }
-    const std::lock_guard guard(t.mutex);
-    t.ungrabLocked();
-    const KeyCode keycode = XKeysymToKeycode(display, combo.keysym);
-    if (keycode == 0) {
+    bool keyMissing = false;
+    const int error = t.x11.request([&t, &combo, &keyMissing](Display* display) {
+        t.sendUngrab(display);
+        const KeyCode keycode = XKeysymToKeycode(display, combo.keysym);
+        if (keycode == 0) {
+            keyMissing = true;
+            return;
+        }
+        for (const unsigned variant : lockVariants) {
+            XGrabKey(display, keycode, combo.modifiers | variant, t.x11.root(), True, GrabModeAsync,
+                     GrabModeAsync);
+        }
+        t.keycode = keycode;
+        t.modifiers = combo.modifiers;
+    });
+    if (keyMissing) {
         return GrabResult::unavailable;
     }
-    for (const unsigned variant : lockVariants) {
-        XGrabKey(display, keycode, combo.modifiers | variant, t.x11.root(), True, GrabModeAsync,
-                 GrabModeAsync);
-    }
-    t.keycode = keycode;
-    t.modifiers = combo.modifiers;
     // The server answers BadAccess when another client holds any of the variants.
-    const int error = t.x11.syncAndTakeError();
     if (error != 0) {
-        t.ungrabLocked();
+        ungrab();
         return error == BadAccess ? GrabResult::inUse : GrabResult::unavailable;
     }
     return GrabResult::grabbed;
 }
 
 void KeyGrabber::ungrab() {
-    if (!thread_->x11.display()) {
-        return;
+    Thread& t = *thread_;
+    if (t.x11.display()) {
+        t.x11.request([&t](Display* display) { t.sendUngrab(display); });
     }
-    const std::lock_guard guard(thread_->mutex);
-    thread_->ungrabLocked();
 }
 
 } // namespace platform

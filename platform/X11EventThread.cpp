@@ -60,8 +60,8 @@ X11EventThread::X11EventThread() : display_(XOpenDisplay(nullptr)) {
 
 X11EventThread::~X11EventThread() {
     if (thread_.joinable()) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = write(wakeFd_, &one, sizeof one);
+        stopping_ = true;
+        wake();
         thread_.join();
     }
     if (wakeFd_ >= 0) {
@@ -82,25 +82,48 @@ void X11EventThread::run(Handler handler) {
     thread_ = std::thread([this] { loop(); });
 }
 
-int X11EventThread::syncAndTakeError() {
-    XSync(display_, False);
-    const std::lock_guard guard(errorsMutex);
-    return std::exchange(pendingErrors()[display_], 0);
+int X11EventThread::request(const std::function<void(Display*)>& send) {
+    int error = 0;
+    {
+        const std::lock_guard connection(connection_);
+        send(display_);
+        XSync(display_, False);
+        const std::lock_guard guard(errorsMutex);
+        error = std::exchange(pendingErrors()[display_], 0);
+    }
+    // The sync may have queued events that arrived meanwhile; the reading thread, waiting on the
+    // socket, would not see them until more came.
+    if (thread_.joinable()) {
+        wake();
+    }
+    return error;
+}
+
+void X11EventThread::wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(wakeFd_, &one, sizeof one);
 }
 
 void X11EventThread::loop() {
     pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     while (true) {
-        while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            handler_(event);
+        {
+            const std::lock_guard connection(connection_);
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                handler_(event);
+            }
         }
         if (poll(fds, 2, -1) < 0 && errno != EINTR) {
             return;
         }
         if (fds[1].revents & POLLIN) {
-            return;
+            std::uint64_t wakes = 0;
+            [[maybe_unused]] const auto read = ::read(wakeFd_, &wakes, sizeof wakes);
+            if (stopping_) {
+                return;
+            }
         }
         if (fds[0].revents & (POLLHUP | POLLERR)) {
             return;

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace platform {
 
-// A private X connection whose events are read on a thread of its own. Requests may be sent
-// from other threads (Xlib locks the connection); handlers run on the reading thread.
+// A private X connection whose events are read on a thread of its own. Other threads send their
+// requests through request(), during which the reading thread stands aside; handlers run on the
+// reading thread.
 class X11EventThread {
 public:
     using Handler = std::function<void(XEvent& event)>;
@@ -25,16 +28,23 @@ public:
     // Starts reading; call once, after the connection is set up.
     void run(Handler handler);
 
-    // Sends every queued request and waits until the server handled them; returns the code of the
-    // first X error they caused on this connection (0 for none).
-    int syncAndTakeError();
+    // Sends the requests `send` makes, with no event read meanwhile, and waits until the server
+    // handled them; returns the code of the first X error they caused (0 for none). `send` may
+    // also touch what the handler reads: the handler never runs at the same time.
+    int request(const std::function<void(Display*)>& send);
 
 private:
     void loop();
+    void wake();
 
     Display* display_ = nullptr;
     int wakeFd_ = -1;
     Handler handler_;
+    // Held while events are read and handled, and while a request is sent and synced: an error
+    // must reach the thread that caused it before it asks for it, which Xlib does not promise
+    // when another thread reads the same connection meanwhile.
+    std::mutex connection_;
+    std::atomic<bool> stopping_ = false;
     std::thread thread_;
 };
 

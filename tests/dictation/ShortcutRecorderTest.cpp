@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -60,6 +61,10 @@ public:
     // Presses the keys in order and releases them in reverse order, a moment later as a hand
     // does.
     void type(std::initializer_list<unsigned long> keysyms) {
+        // The keys come after whatever the application has asked of the X server so far, such as
+        // letting go of the recorder's keyboard grab. Its event loop runs here only in slices,
+        // and a slice that ends right after a slow key handler leaves the request unsent.
+        QGuiApplication::sync();
         for (const unsigned long keysym : keysyms) {
             keyboard.press(keysym);
         }
