@@ -19,6 +19,7 @@
 #include "shell/StepScaffold.h"
 #include "shell/WindowNotch.h"
 #include "support/EventLoopWait.h"
+#include "support/OwnServices.h"
 
 #include <QApplication>
 #include <QTest>
@@ -68,6 +69,7 @@ protected:
 } // namespace
 
 TEST_F(TestStepTest, TheParagraphNamesTheShortcutAndTheHoldKey) {
+    RUN_IN_OWN_SERVICES();
     ASSERT_FALSE(shortcutKeysText().isEmpty());
     // The default shortcut reads as this desktop names its keys.
     EXPECT_EQ(shortcutKeysText(), tr("⌘") + u'+' + tr("⇧") + QStringLiteral("+Space"));
@@ -86,6 +88,7 @@ TEST_F(TestStepTest, TheParagraphNamesTheShortcutAndTheHoldKey) {
 }
 
 TEST_F(TestStepTest, TheIdleNotchSaysReadyOnlyWhenADictationCanStart) {
+    RUN_IN_OWN_SERVICES();
     PracticeNotch::Sources notch{RecordingCoordinator::shared(), NotchController::shared().model(),
                                  models, settings, PermissionsManager::shared()};
     settings.setSelectedModelId(QStringLiteral("small"));
@@ -110,6 +113,7 @@ TEST_F(TestStepTest, TheIdleNotchSaysReadyOnlyWhenADictationCanStart) {
 }
 
 TEST_F(TestStepTest, TheLineUnderTheFieldFollowsTheSelectedModel) {
+    RUN_IN_OWN_SERVICES();
     settings.setSelectedModelId(QStringLiteral("small"));
     models.setStatuses({{QStringLiteral("small"), ModelStatus::downloading({0.427, 488})}});
     enter();
@@ -126,6 +130,7 @@ TEST_F(TestStepTest, TheLineUnderTheFieldFollowsTheSelectedModel) {
 }
 
 TEST_F(TestStepTest, ReturnInTheFieldStartsANewLineAndDoesNotFinish) {
+    RUN_IN_OWN_SERVICES();
     enter();
     ASSERT_TRUE(testsupport::waitUntil([&] { return step->practiceField()->hasFocus(); }));
     QTest::keyClicks(step->practiceField(), QStringLiteral("one"));
@@ -138,6 +143,7 @@ TEST_F(TestStepTest, ReturnInTheFieldStartsANewLineAndDoesNotFinish) {
 }
 
 TEST_F(TestStepTest, TheChecklistOpensWithoutTakingTheKeyboardAndClosesAgain) {
+    RUN_IN_OWN_SERVICES();
     enter();
     ASSERT_TRUE(testsupport::waitUntil([&] { return step->practiceField()->hasFocus(); }));
     QAbstractButton* help = button(*step, tr("Nothing appeared?"));
@@ -173,6 +179,7 @@ TEST_F(TestStepTest, TheChecklistOpensWithoutTakingTheKeyboardAndClosesAgain) {
 }
 
 TEST_F(TestStepTest, DoneCompletesTheOnboardingWithoutAPracticeDictation) {
+    RUN_IN_OWN_SERVICES();
     enter();
     QTest::mouseClick(button(*step, tr("Done")), Qt::LeftButton);
     settle();

@@ -7,6 +7,7 @@
 #include "shell/NumberedList.h"
 #include "shell/WaitingLine.h"
 #include "shell/WindowNotch.h"
+#include "support/OwnServices.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -133,6 +134,7 @@ TEST(StepScaffold, LongParagraphWrapsInsideTheColumn) {
 }
 
 TEST(StepScaffold, ReturnPressesTheVisibleDefaultButtonOnly) {
+    RUN_IN_OWN_SERVICES();
     const auto page = showPage(texts());
     DefaultButtonShortcut shortcut(*page->scaffold);
     int presses = 0;
