@@ -151,6 +151,17 @@ KeyMonitor::KeyMonitor(QObject* parent) : QObject(parent), thread_(std::make_uni
     });
 }
 
+void KeyMonitor::afterPendingEvents(std::function<void()> callback) {
+    if (!thread_->active) {
+        callback();
+        return;
+    }
+    thread_->x11.afterPendingEvents([this, callback = std::move(callback)] {
+        // Queued behind the events the reading thread has just handed over.
+        QMetaObject::invokeMethod(this, callback, Qt::QueuedConnection);
+    });
+}
+
 void KeyMonitor::handleRaw(unsigned keycode, bool press, bool repeat) {
     Thread& t = *thread_;
     if (modifierBits(t.x11.display(), keycode) != 0) {

@@ -3,6 +3,7 @@
 #include "platform/KeyEvent.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,11 @@ public:
 
     // False when there is no X display or it lacks XInput2.
     bool isActive() const;
+
+    // Calls `callback` on the main thread after every key event this monitor was sent before the
+    // call: keys that reach the application another way (a grabbed shortcut) then keep their
+    // order with the monitored ones. At once while the monitor is not active.
+    void afterPendingEvents(std::function<void()> callback);
 
     // Announces keys we are about to post ourselves, so no monitor reports them as the user's.
     // Ignored while no monitor runs.

@@ -99,6 +99,17 @@ int X11EventThread::request(const std::function<void(Display*)>& send) {
     return error;
 }
 
+void X11EventThread::afterPendingEvents(std::function<void()> work) {
+    {
+        // The sync brings in what the server sent before it; queued in the same turn, the work
+        // comes after those events whichever turn of the reading thread takes it.
+        const std::lock_guard connection(connection_);
+        XSync(display_, False);
+        afterPending_.push_back(std::move(work));
+    }
+    wake();
+}
+
 void X11EventThread::wake() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = write(wakeFd_, &one, sizeof one);
@@ -107,6 +118,7 @@ void X11EventThread::wake() {
 void X11EventThread::loop() {
     pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     while (true) {
+        std::vector<std::function<void()>> due;
         {
             const std::lock_guard connection(connection_);
             while (XPending(display_) > 0) {
@@ -114,6 +126,10 @@ void X11EventThread::loop() {
                 XNextEvent(display_, &event);
                 handler_(event);
             }
+            due.swap(afterPending_);
+        }
+        for (const std::function<void()>& work : due) {
+            work();
         }
         if (poll(fds, 2, -1) < 0 && errno != EINTR) {
             return;

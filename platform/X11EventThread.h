@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -33,6 +34,10 @@ public:
     // also touch what the handler reads: the handler never runs at the same time.
     int request(const std::function<void(Display*)>& send);
 
+    // Runs `work` on the reading thread once it has handled every event the server had sent this
+    // connection by the time of the call.
+    void afterPendingEvents(std::function<void()> work);
+
 private:
     void loop();
     void wake();
@@ -44,6 +49,7 @@ private:
     // must reach the thread that caused it before it asks for it, which Xlib does not promise
     // when another thread reads the same connection meanwhile.
     std::mutex connection_;
+    std::vector<std::function<void()>> afterPending_; // guarded by connection_
     std::atomic<bool> stopping_ = false;
     std::thread thread_;
 };

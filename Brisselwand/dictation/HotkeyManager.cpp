@@ -94,12 +94,19 @@ void HotkeyManager::setOnEscape(std::function<void()> callback) {
 
 void HotkeyManager::start() {
     const QPointer<HotkeyManager> self(this);
+    monitor_ = std::make_unique<platform::KeyMonitor>();
+    // The shortcut's release comes on its grab's connection, every other key on the monitor's:
+    // the toggle waits for the keys typed before it, so that an earlier Escape cannot cancel the
+    // recording the toggle starts.
     ShortcutStore::shared().onKeyUp(toggleRecording().name, [self] {
         if (self) {
-            call(self->onToggle_);
+            self->monitor_->afterPendingEvents([self] {
+                if (self) {
+                    call(self->onToggle_);
+                }
+            });
         }
     });
-    monitor_ = std::make_unique<platform::KeyMonitor>();
     connect(monitor_.get(), &platform::KeyMonitor::keyEvent, this, &HotkeyManager::dispatchEvent);
 }
 

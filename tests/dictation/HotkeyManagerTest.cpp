@@ -9,8 +9,10 @@
 #include "support/XTestKeyboard.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 // Xlib's macros clash with names in the headers above.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -283,6 +285,50 @@ TEST(HotkeyManager, FollowsKeysDuringKeyboardGrabs) {
     keyboard.press(XK_Escape);
     keyboard.release(XK_Escape);
     EXPECT_TRUE(logReaches(QStringLiteral("escape")));
+}
+
+// Types Escape, then the toggle shortcut, from another client that holds the X server for a
+// moment meanwhile. The keys are delivered while it holds it, but a connection that must ask the
+// server something before it can hand a key on (the monitor's, after a keyboard mapping change)
+// waits, while the shortcut's grab, which only reads, goes on.
+std::jthread typeWhileHoldingTheServer() {
+    return std::jthread([] {
+        Display* display = XOpenDisplay(nullptr);
+        KeySym unused = XK_F35;
+        XChangeKeyboardMapping(display, 255, 1, &unused, 1);
+        XSync(display, False);
+        XGrabServer(display);
+        const auto tap = [display](std::initializer_list<KeySym> keysyms) {
+            for (const KeySym keysym : keysyms) {
+                XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), True, 0);
+            }
+            for (const KeySym keysym : keysyms) {
+                XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), False, 0);
+            }
+            XSync(display, False);
+        };
+        tap({XK_Escape});
+        tap({XK_Control_L, XK_Shift_L, XK_space});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        XUngrabServer(display);
+        XCloseDisplay(display);
+    });
+}
+
+// The shortcut and the other keys come on connections of their own; an Escape typed before the
+// shortcut must still reach the coordinator first, or it would cancel the recording the shortcut
+// just started.
+TEST(HotkeyManager, AnEscapeTypedBeforeTheToggleIsReportedBeforeIt) {
+    RUN_IN_OWN_SERVICES();
+    HotkeyManager& manager = HotkeyManager::shared();
+    QStringList log;
+    logCallbacks(manager, log);
+    manager.start();
+    {
+        const std::jthread typing = typeWhileHoldingTheServer();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return log.size() == 2; }));
+    }
+    EXPECT_EQ(log.join(u','), QStringLiteral("escape,toggle"));
 }
 
 } // namespace
