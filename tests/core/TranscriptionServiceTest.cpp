@@ -58,14 +58,15 @@ TEST_F(TranscriptionServiceTest, OfTwoInterleavedLoadsTheLastToFinishDecides) {
     load("small");
     script->holdOpens();
     auto first = service.load("turbo", "/models/turbo", "/models");
-    auto second = service.load("large", "/models/large", "/models");
     waitForOpens(1);
-    // The steps run in order and their answers reach this thread in order: by this answer both
-    // loads have released the model and handed their opens over, the second queued behind the
-    // held first, so the first finishes first.
-    EXPECT_EQ(awaitTask(service.loadedModelId()), std::nullopt);
-    script->releaseOpens();
+    auto second = service.load("large", "/models/large", "/models");
+    // Of two loads started together, which finishes first is up to the threads' timing: so the
+    // second starts while the first opens, and the first is let through alone before it.
+    script->letOneOpenThrough();
     awaitTask(std::move(first));
+    EXPECT_EQ(awaitTask(service.loadedModelId()), "turbo");
+    waitForOpens(1);
+    script->releaseOpens();
     awaitTask(std::move(second));
 
     EXPECT_EQ(awaitTask(service.loadedModelId()), "large");

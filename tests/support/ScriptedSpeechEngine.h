@@ -31,6 +31,14 @@ public:
         }
         m_changed.notify_all();
     }
+    // While held, lets one open through: the one waiting, or else the next to come.
+    void letOneOpenThrough() {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_passes;
+        }
+        m_changed.notify_all();
+    }
 
     // "open <folder>", "release <folder>", "recognize <folder>", "identify <folder>", in order.
     QStringList events() const {
@@ -63,7 +71,10 @@ public:
     void waitWhileHeld() {
         std::unique_lock lock(m_mutex);
         ++m_waiting;
-        m_changed.wait(lock, [this] { return !m_held; });
+        m_changed.wait(lock, [this] { return !m_held || m_passes > 0; });
+        if (m_held) {
+            --m_passes;
+        }
         --m_waiting;
     }
 
@@ -71,6 +82,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_held = false;
+    int m_passes = 0;
     int m_waiting = 0;
     int m_live = 0;
     QStringList m_events;
