@@ -6,6 +6,7 @@
 #include "platform/MacKeyCodes.h"
 #include "platform/PreferencesStore.h"
 #include "support/EventLoopWait.h"
+#include "support/OtherClientKeyGrab.h"
 #include "support/OwnServices.h"
 #include "support/XTestKeyboard.h"
 
@@ -186,28 +187,9 @@ TEST(ShortcutRecorder, RecordsAShortcutThatThenStartsADictationInPlaceOfTheOldOn
     EXPECT_TRUE(screen.log.isEmpty());
 }
 
-// Another X client that holds a key combination through a passive grab of its own.
-class OtherClientGrab {
-public:
-    OtherClientGrab(unsigned long keysym, unsigned modifiers)
-        : display_(XOpenDisplay(nullptr))
-        , keycode_(XKeysymToKeycode(display_, keysym))
-        , modifiers_(modifiers) {
-        XGrabKey(display_, keycode_, modifiers_, DefaultRootWindow(display_), True, GrabModeAsync,
-                 GrabModeAsync);
-        XSync(display_, False);
-    }
-    ~OtherClientGrab() { XCloseDisplay(display_); }
-
-private:
-    Display* display_;
-    KeyCode keycode_;
-    unsigned modifiers_;
-};
-
 TEST(ShortcutRecorder, SaysInUseForACombinationAnotherClientHolds) {
     RUN_IN_OWN_SERVICES();
-    const OtherClientGrab other(XK_j, ControlMask | Mod1Mask);
+    const testsupport::OtherClientKeyGrab other(XK_j, ControlMask | Mod1Mask);
     // A stored combination that another client took before we started.
     platform::PreferencesStore::standard().set(
         ShortcutStore::preferencesKey(QStringLiteral("toggleRecording")),

@@ -4,6 +4,7 @@
 #include "platform/KeyGrabber.h"
 
 #include "support/EventLoopWait.h"
+#include "support/OtherClientKeyGrab.h"
 #include "support/PrivateXServer.h"
 #include "support/ScopedEnvironment.h"
 #include "support/XTestKeyboard.h"
@@ -29,24 +30,12 @@ constexpr unsigned ctrlAlt = ControlMask | Mod1Mask;
 
 class KeyGrabberTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(server.display().isEmpty());
-        other = XOpenDisplay(nullptr);
-        ASSERT_NE(other, nullptr);
-        // Another client's grab of Ctrl+Alt+J, as a desktop's own shortcut would be.
-        XGrabKey(other, XKeysymToKeycode(other, XK_j), ctrlAlt, DefaultRootWindow(other), True,
-                 GrabModeAsync, GrabModeAsync);
-        XSync(other, False);
-    }
-    void TearDown() override {
-        if (other != nullptr) {
-            XCloseDisplay(other);
-        }
-    }
+    void SetUp() override { ASSERT_FALSE(server.display().isEmpty()); }
 
     const PrivateXServer server;
     const ScopedEnvironment display{"DISPLAY", server.display().toLatin1()};
-    Display* other = nullptr;
+    // As a desktop's own shortcut would be.
+    const testsupport::OtherClientKeyGrab other{XK_j, ctrlAlt};
 };
 
 // Other clients that keep rewriting an unused key's mapping, so that every connection, the grab's
